@@ -1,0 +1,70 @@
+# Two commands matter: `make run` builds and starts the program, `make test` installs what is
+# missing, builds everything and runs every test. The rest is for developers.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+BUILD_TYPE ?= RelWithDebInfo
+
+# The product server's and the static-data service's origins: one setting that feeds both the
+# interface build and the host's content-security policy, so the two never drift apart.
+LARK_SERVER_ORIGIN ?= https://api.larkspiral.invalid
+LARK_STATIC_ORIGIN ?= https://ddragon.leagueoflegends.com
+export LARK_SERVER_ORIGIN LARK_STATIC_ORIGIN
+
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CMAKE_COMMON := -G Ninja -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATIC_ORIGIN=$(LARK_STATIC_ORIGIN) \
+  $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
+
+.PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean
+
+run: deps-runtime web
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
+	./$(BUILD)/larkspiral
+
+test: deps web native native-asan test-native test-asan test-web test-e2e
+	@echo "all tests passed"
+
+deps:
+	tools/install-deps.sh all
+
+deps-runtime:
+	tools/install-deps.sh runtime
+
+web:
+	cd web && npm run build
+
+native:
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The libraries without GUI, once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+native-asan:
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLARK_GUI=OFF -DLARK_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-native: native
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: native-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+test-web:
+	cd web && npm test
+
+test-e2e: web
+	cd web && npm run e2e
+
+bench: web
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DLARK_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	tools/run-benchmarks.sh $(BUILD)
+	cd web && npm run bench
+
+format:
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) web/dist

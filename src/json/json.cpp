@@ -1,0 +1,2 @@
+// Strict JSON reading and compact writing for the client records and command arguments.
+#include "json/json.hpp"

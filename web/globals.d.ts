@@ -1,0 +1,2 @@
+declare const __LARK_SERVER_ORIGIN__: string;
+declare const __LARK_STATIC_ORIGIN__: string;

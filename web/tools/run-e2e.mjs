@@ -1,0 +1,2 @@
+// Browser tests against the production build; none yet.
+console.log('no browser tests yet');
