@@ -1,0 +1,1 @@
+// Placeholder until the first sources of the client link land.
