@@ -84,7 +84,8 @@ std::string asset_key_for(std::string_view requestPath) {
 std::optional<ResolvedAsset> resolve_asset(const EmbeddedAssets& assets,
                                            std::string_view requestPath) {
   const std::string key = asset_key_for(requestPath);
-  for (std::string candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
+  for (std::string candidate :
+       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if (auto bytes = assets.lookup(candidate))
       return ResolvedAsset{std::move(candidate), std::move(*bytes)};
   }

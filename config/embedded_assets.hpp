@@ -50,7 +50,8 @@ class EmbeddedAssets {
 };
 
 // Brotli decompression in steps of 4 KiB; nothing when the bytes are not one complete stream.
-std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> compressed);
+std::optional<std::vector<std::uint8_t>> brotli_decompress(
+    std::span<const std::uint8_t> compressed);
 
 // The production build of the interface, generated from the web build when the program is built.
 EmbeddedAssets embedded_interface_files();

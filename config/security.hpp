@@ -16,14 +16,14 @@ struct AssetProtocolSettings {
 };
 
 struct SecuritySettings {
-  std::string csp;                       // eight directives joined by "; "
-  std::optional<std::string> devCsp;     // none
+  std::string csp;                    // eight directives joined by "; "
+  std::optional<std::string> devCsp;  // none
   bool freezePrototype = false;
-  bool hostMayModifyCsp = true;          // the host adds hashes and nonces to every directive
-  AssetProtocolSettings assetProtocol;   // off: the page reaches no file of the disk
+  bool hostMayModifyCsp = true;         // the host adds hashes and nonces to every directive
+  AssetProtocolSettings assetProtocol;  // off: the page reaches no file of the disk
   std::vector<std::pair<std::string, std::string>> headers;  // no extra response headers
-  bool isolationPattern = false;         // the page talks to the host directly
-  bool globalApiObject = false;          // no global API object is injected
+  bool isolationPattern = false;                             // the page talks to the host directly
+  bool globalApiObject = false;                              // no global API object is injected
 };
 
 // The product server's and the static-data service's origins, fixed when the program is built

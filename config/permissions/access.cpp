@@ -76,10 +76,17 @@ bool GlobPattern::matches(std::string_view text) const {
 
 AccessTable build_access_table() {
   static constexpr std::string_view kGranted[] = {
-      "plugin:autostart|disable",    "plugin:autostart|enable",  "plugin:autostart|is_enabled",
-      "plugin:event|emit",           "plugin:event|emit_to",     "plugin:event|listen",
-      "plugin:event|unlisten",       "plugin:process|restart",   "plugin:updater|check",
-      "plugin:updater|download",     "plugin:updater|download_and_install",
+      "plugin:autostart|disable",
+      "plugin:autostart|enable",
+      "plugin:autostart|is_enabled",
+      "plugin:event|emit",
+      "plugin:event|emit_to",
+      "plugin:event|listen",
+      "plugin:event|unlisten",
+      "plugin:process|restart",
+      "plugin:updater|check",
+      "plugin:updater|download",
+      "plugin:updater|download_and_install",
       "plugin:updater|install",
   };
   AccessTable table;
@@ -137,9 +144,9 @@ CallOrigin origin_of_page(std::string_view pageUrl) {
 
 HostCommands default_host_commands() {
   HostCommands host;
-  host.own = {"lcu_replay",       "save_export",       "session_load",     "session_store",
-              "session_clear",    "live_own_items",    "set_tray_labels",  "set_close_to_tray",
-              "lcu_import_items", "lcu_import_runes",  "lcu_local_identity"};
+  host.own = {"lcu_replay",       "save_export",      "session_load",      "session_store",
+              "session_clear",    "live_own_items",   "set_tray_labels",   "set_close_to_tray",
+              "lcu_import_items", "lcu_import_runes", "lcu_local_identity"};
   host.facilities["event"] = {"listen", "unlisten"};
   host.facilities["autostart"] = {"disable", "enable", "is_enabled"};
   host.facilities["updater"] = {"check", "download_and_install"};
@@ -172,8 +179,8 @@ PageCallOutcome check_page_call(const CommandAuthority& authority, std::string_v
     }
   }
 
-  const bool ownFromLocal = !builtIn && std::holds_alternative<LocalOrigin>(origin) &&
-                            !authority.appCommandsChecked;
+  const bool ownFromLocal =
+      !builtIn && std::holds_alternative<LocalOrigin>(origin) && !authority.appCommandsChecked;
   const bool channelData = host.channelDataCommand && call.command == *host.channelDataCommand;
   if (!ownFromLocal && !granted && !channelData) {
     return RefuseCall{"Command " + std::string(call.command) + " not allowed by ACL"};

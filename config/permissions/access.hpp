@@ -99,9 +99,9 @@ struct HostCommands {
 HostCommands default_host_commands();
 
 struct PageCall {
-  std::string_view command;     // exactly as the page sent it
-  std::string_view invokeKey;   // the key that came with the call
-  std::string_view pageUrl;     // URL or origin of the calling page
+  std::string_view command;    // exactly as the page sent it
+  std::string_view invokeKey;  // the key that came with the call
+  std::string_view pageUrl;    // URL or origin of the calling page
   std::string_view windowLabel;
   std::string_view webviewLabel;  // the web view's label; the main web view shares "main"
 };

@@ -211,7 +211,8 @@ TEST(RealInterfaceBuild, ServedBytesAndScriptHashesMatchTheBuild) {
 
   std::set<std::string> onDisk, stored, expectedHashes;
   for (const auto& entry : fs::recursive_directory_iterator(dist))
-    if (entry.is_regular_file()) onDisk.insert("/" + fs::relative(entry.path(), dist).generic_string());
+    if (entry.is_regular_file())
+      onDisk.insert("/" + fs::relative(entry.path(), dist).generic_string());
   for (const EmbeddedFile& f : assets.entries()) stored.insert(std::string(f.path));
   EXPECT_EQ(stored, onDisk);
 

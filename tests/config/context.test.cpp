@@ -74,8 +74,8 @@ TEST(ContextThread, RunsTheBuilderOnAnEightMebibyteStack) {
   std::size_t stackSize = 0;
   bool otherThread = false;
   const pthread_t caller = pthread_self();
-  const AppContext context = build_app_context_on_thread(
-      fixture_embedded_files(), [&](EmbeddedAssets assets) {
+  const AppContext context =
+      build_app_context_on_thread(fixture_embedded_files(), [&](EmbeddedAssets assets) {
         pthread_attr_t attributes;
         pthread_getattr_np(pthread_self(), &attributes);
         pthread_attr_getstacksize(&attributes, &stackSize);

@@ -18,10 +18,12 @@ TEST(PermissionCatalog, CountsDefaultSetsAndIdentifiers) {
     std::size_t commands, permissions, defaults;
   };
   const std::vector<Counts> expected = {
-      {"autostart", 3, 6, 3},     {"core", 0, 0, 9},          {"core:app", 18, 36, 8},
-      {"core:event", 4, 8, 4},    {"core:image", 5, 10, 5},   {"core:menu", 22, 44, 22},
-      {"core:path", 9, 18, 9},    {"core:resources", 1, 2, 1}, {"core:tray", 16, 32, 16},
-      {"core:webview", 18, 36, 4}, {"core:window", 79, 158, 28}, {"process", 2, 4, 2},
+      {"autostart", 3, 6, 3},       {"core", 0, 0, 9},
+      {"core:app", 18, 36, 8},      {"core:event", 4, 8, 4},
+      {"core:image", 5, 10, 5},     {"core:menu", 22, 44, 22},
+      {"core:path", 9, 18, 9},      {"core:resources", 1, 2, 1},
+      {"core:tray", 16, 32, 16},    {"core:webview", 18, 36, 4},
+      {"core:window", 79, 158, 28}, {"process", 2, 4, 2},
       {"updater", 4, 8, 4},
   };
   std::size_t commands = 0, permissions = 0, defaults = 0, i = 0;
@@ -65,11 +67,10 @@ TEST(PermissionCatalog, CountsDefaultSetsAndIdentifiers) {
   EXPECT_EQ(defaults, 115u);
 
   EXPECT_EQ(catalog.at("core").defaultSet->permissions,
-            (std::vector<std::string>{"core:path:default", "core:event:default",
-                                      "core:window:default", "core:webview:default",
-                                      "core:app:default", "core:image:default",
-                                      "core:resources:default", "core:menu:default",
-                                      "core:tray:default"}));
+            (std::vector<std::string>{
+                "core:path:default", "core:event:default", "core:window:default",
+                "core:webview:default", "core:app:default", "core:image:default",
+                "core:resources:default", "core:menu:default", "core:tray:default"}));
   // Default sets keep their listed order, not the map's.
   EXPECT_EQ(catalog.at("updater").defaultSet->permissions,
             (std::vector<std::string>{"allow-check", "allow-download", "allow-install",
@@ -114,14 +115,17 @@ TEST(GlobPattern, MatchesWildcards) {
 }
 
 TEST(ResolveAccess, DeniedAndRemoteGrants) {
-  CommandAuthority authority = build_command_authority(build_permission_catalog(), build_access_table());
+  CommandAuthority authority =
+      build_command_authority(build_permission_catalog(), build_access_table());
   EXPECT_TRUE(resolve_access(authority, "plugin:event|listen", "main", "other", LocalOrigin{}));
   EXPECT_FALSE(resolve_access(authority, "plugin:event|listen", "other", "main", LocalOrigin{}));
 
   authority.allowedCommands["plugin:x|y"].push_back(
       {RemoteGrantOrigin{GlobPattern("https://ok.test/*")}, {}, {GlobPattern("view")}, {}});
-  EXPECT_TRUE(resolve_access(authority, "plugin:x|y", "w", "view", RemoteOrigin{"https://ok.test/a"}));
-  EXPECT_FALSE(resolve_access(authority, "plugin:x|y", "w", "view", RemoteOrigin{"https://no.test/"}));
+  EXPECT_TRUE(
+      resolve_access(authority, "plugin:x|y", "w", "view", RemoteOrigin{"https://ok.test/a"}));
+  EXPECT_FALSE(
+      resolve_access(authority, "plugin:x|y", "w", "view", RemoteOrigin{"https://no.test/"}));
   EXPECT_FALSE(resolve_access(authority, "plugin:x|y", "w", "view", LocalOrigin{}));
 
   // A denial for the call's origin wins whatever the windows say.
@@ -129,7 +133,8 @@ TEST(ResolveAccess, DeniedAndRemoteGrants) {
   EXPECT_FALSE(resolve_access(authority, "plugin:event|listen", "main", "main", LocalOrigin{}));
 }
 
-constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr std::string_view kKey =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr std::string_view kPage = "larkspiral://localhost/index.html";
 
 struct CallCase {
@@ -146,7 +151,8 @@ std::string describe(const PageCallOutcome& outcome) {
       [](const auto& o) -> std::string {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<T, RunOwnCommand>) return "own " + o.name;
-        if constexpr (std::is_same_v<T, RunFacilityCommand>) return "facility " + o.facility + "|" + o.command;
+        if constexpr (std::is_same_v<T, RunFacilityCommand>)
+          return "facility " + o.facility + "|" + o.command;
         if constexpr (std::is_same_v<T, RefuseCall>) return "refuse " + o.message;
         if constexpr (std::is_same_v<T, DropCall>) return "drop";
       },
@@ -195,8 +201,8 @@ TEST(CheckPageCall, Outcomes) {
   };
   for (const CallCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const PageCallOutcome got = check_page_call(
-        authority, kKey, host, {c.command, c.key, c.page, c.window, c.window});
+    const PageCallOutcome got =
+        check_page_call(authority, kKey, host, {c.command, c.key, c.page, c.window, c.window});
     ASSERT_EQ(got.index(), c.expected.index()) << describe(got);
     if (!std::holds_alternative<DropCall>(got)) {
       EXPECT_EQ(describe(got), describe(c.expected));
@@ -208,9 +214,8 @@ TEST(CheckPageCall, WrongKeyLineNamesOnlyTheReceivedKey) {
   const CommandAuthority authority =
       build_command_authority(build_permission_catalog(), build_access_table());
   const std::string received = "deadbeef\n\x1b[31mforged line";
-  const PageCallOutcome got =
-      check_page_call(authority, kKey, default_host_commands(),
-                      {"lcu_replay", received, kPage, "main", "main"});
+  const PageCallOutcome got = check_page_call(authority, kKey, default_host_commands(),
+                                              {"lcu_replay", received, kPage, "main", "main"});
   const auto* drop = std::get_if<DropCall>(&got);
   ASSERT_NE(drop, nullptr);
   EXPECT_EQ(drop->errorLine.find(kKey), std::string::npos);
