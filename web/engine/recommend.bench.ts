@@ -45,13 +45,18 @@ function measure(): string {
   // One warm-up pass, then every draft timed on its own.
   for (const c of cases) recommendDraft(c.draft, index, c.options);
   const calls: number[] = [];
+  // Best of the five rounds per draft: the draft's own cost without collector or scheduler pauses.
+  const best = cases.map(() => Number.POSITIVE_INFINITY);
   for (let round = 0; round < 5; round++) {
-    for (const c of cases) {
+    cases.forEach((c, i) => {
       const t0 = performance.now();
       recommendDraft(c.draft, index, c.options);
-      calls.push(performance.now() - t0);
-    }
+      const took = performance.now() - t0;
+      calls.push(took);
+      best[i] = Math.min(best[i] as number, took);
+    });
   }
+  best.sort((a, b) => a - b);
   builds.sort((a, b) => a - b);
   calls.sort((a, b) => a - b);
   const rows =
@@ -60,6 +65,7 @@ function measure(): string {
     `bundle: ${champions.length} champions, ${rows} rows (${bundle.championRoles.length} champion-role, ${bundle.matchups.length} matchup, ${bundle.setups.length} setup)`,
     `buildStatsIndex: median ${percentile(builds, 50).toFixed(1)} ms, max ${builds[builds.length - 1]?.toFixed(1)} ms (budget 1000 ms)`,
     `recommendDraft over ${DRAFTS} drafts x 5: median ${percentile(calls, 50).toFixed(3)} ms, p99 ${percentile(calls, 99).toFixed(3)} ms, max ${calls[calls.length - 1]?.toFixed(3)} ms (budgets 2 ms / 8 ms)`,
+    `recommendDraft, best of 5 per draft: median ${percentile(best, 50).toFixed(3)} ms, p99 ${percentile(best, 99).toFixed(3)} ms`,
     `recommendDraft, first call on a fresh index: ${firstCall.toFixed(3)} ms`,
   ].join('\n');
 }
