@@ -1,13 +1,12 @@
 import { BUCKET_SOURCE_TESTS, BUCKET_THRESHOLDS } from './setup-constants';
-import type { ChampionTraits } from './setup-shared';
+import type { ChampionTraits, TraitsMap } from './types';
 
 /** The enemy team's profile, in this order. */
 export const ENEMY_BUCKETS = ['mucho_ap', 'mucho_ad', 'tanques', 'mucho_cc'] as const;
 export type EnemyBucket = (typeof ENEMY_BUCKETS)[number];
 
-export type TraitsLookup = ReadonlyMap<number, ChampionTraits>;
 
-function enemiesWithTraits(enemyIds: readonly number[], traits: TraitsLookup): ChampionTraits[] {
+function enemiesWithTraits(enemyIds: readonly number[], traits: TraitsMap): ChampionTraits[] {
   const found: ChampionTraits[] = [];
   for (const id of enemyIds) {
     const t = traits.get(id);
@@ -17,7 +16,7 @@ function enemiesWithTraits(enemyIds: readonly number[], traits: TraitsLookup): C
 }
 
 /** The active buckets; fewer than three enemies with traits say nothing. */
-export function detectEnemyBuckets(enemyIds: readonly number[], traits: TraitsLookup): EnemyBucket[] {
+export function detectEnemyBuckets(enemyIds: readonly number[], traits: TraitsMap): EnemyBucket[] {
   const known = enemiesWithTraits(enemyIds, traits);
   const n = known.length;
   if (n < 3) return [];
@@ -53,7 +52,7 @@ function isSource(bucket: EnemyBucket, t: ChampionTraits): boolean {
 }
 
 /** The enemies that feed a bucket, in enemy order. */
-export function bucketSources(bucket: EnemyBucket, enemyIds: readonly number[], traits: TraitsLookup): number[] {
+export function bucketSources(bucket: EnemyBucket, enemyIds: readonly number[], traits: TraitsMap): number[] {
   return enemyIds.filter((id) => {
     const t = traits.get(id);
     return t !== undefined && isSource(bucket, t);

@@ -11,8 +11,8 @@ import {
   type SetupRowSet,
   type SetupStats,
 } from './setup-rows';
-import type { Confidence, Reason, SetupRow } from './setup-shared';
-import { bucketSources, type EnemyBucket, type TraitsLookup } from './enemy-buckets';
+import type { Confidence, Reason, SetupRow, TraitsMap } from './types';
+import { bucketSources, type EnemyBucket } from './enemy-buckets';
 import type { ItemRules } from './item-rules';
 import type { SetupInput } from './setup';
 
@@ -42,7 +42,7 @@ export function buildItems(
   input: Pick<SetupInput, 'enemyChampionIds'>,
   rules: ItemRules,
   buckets: readonly EnemyBucket[],
-  traits: TraitsLookup,
+  traits: TraitsMap,
   championWinrate: number,
 ): ItemSetup | null {
   const startRow = bestSetupRow(set, 'start', (value) => {
@@ -122,7 +122,7 @@ function chooseSituational(
   enemyIds: readonly number[],
   rules: ItemRules,
   buckets: readonly EnemyBucket[],
-  traits: TraitsLookup,
+  traits: TraitsMap,
   championWinrate: number,
   start: readonly number[],
   core: readonly number[],

@@ -1,6 +1,6 @@
 import { SHARD_ROWS } from './setup-constants';
 import { bestSetupRow, contextAlternative, readId, rowStats, splitIds, type SetupRowSet, type SetupStats } from './setup-rows';
-import type { SetupRow } from './setup-shared';
+import type { SetupRow } from './types';
 import type { SetupInput } from './setup';
 
 /** A rune tree of the static data; slot 0 is the keystone slot. */

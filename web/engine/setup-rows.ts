@@ -1,5 +1,6 @@
 import { SETUP_ALT_MARGIN, SETUP_MIN_PLAY_SHARE } from './setup-constants';
-import { confidenceFor, type Confidence, type Reason, type SetupRow } from './setup-shared';
+import { confidenceFor } from './stats-index';
+import type { Confidence, Reason, SetupContextKind, SetupRow } from './types';
 
 /** The setup rows of one champion and role from one tier bucket, in bundle order. */
 export interface SetupRowSet {
@@ -88,7 +89,7 @@ export function bestSetupRow(set: SetupRowSet, kind: string, isValid: ValueTest)
 export function contextAlternative(
   set: SetupRowSet,
   kind: string,
-  contextKind: SetupRow['context_kind'],
+  contextKind: SetupContextKind,
   contextValue: string,
   base: SetupRow,
   isValid: ValueTest,
