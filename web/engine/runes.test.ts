@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { setupRow } from '../test-support/bundle-rows';
-import { loadStaticSetupData } from '../test-support/static-setup-data';
+import { staticFixtures } from '../test-support/bundle-generator';
 import { buildRunes, isValidRunePage, parseRunePage } from './runes';
 import type { SetupRowSet } from './setup-rows';
 import type { SetupRow } from './types';
 
-const { runeTrees } = loadStaticSetupData();
+const { runeTrees } = staticFixtures();
 
 // Domination (8100) with Inspiration (8300) as secondary tree.
 const VALID = [8112, 8126, 8136, 8135, 8304, 8321, 5008, 5008, 5001];

@@ -90,7 +90,7 @@ describe('contextAlternative', () => {
       ci_low: wr - width / 2,
       ci_high: wr + width / 2,
     });
-  const find = (rows: SetupRow[], isValid = anyValue) =>
+  const find = (rows: SetupRow[], isValid: (value: string) => boolean = anyValue) =>
     contextAlternative({ rows: [base, ...rows], championGames: 10000 }, 'spells', 'lane_opponent', '7', base, isValid);
 
   it.each<[string, SetupRow[], string | null, number | null]>([

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { setupRow } from '../test-support/bundle-rows';
-import { loadStaticSetupData } from '../test-support/static-setup-data';
+import { staticFixtures } from '../test-support/bundle-generator';
 import { buildSpells, isValidSpellPair, spellDisplayOrder } from './spells';
 import type { Role, SetupRow } from './types';
 
-const { spells } = loadStaticSetupData();
+const { spells } = staticFixtures();
 
 describe('isValidSpellPair', () => {
   it.each<[number[], Role, boolean]>([
