@@ -93,5 +93,5 @@ export { ENEMY_BUCKETS, detectEnemyBuckets, bucketSources } from './enemy-bucket
 export type { EnemyBucket } from './enemy-buckets';
 export { buildItems } from './items';
 export type { ItemSetup, SituationalItem } from './items';
-export { buildSetupInput, buildSetup } from './setup';
+export { buildSetupInput, buildSetup, itemRulesFor } from './setup';
 export type { SetupInput, Setup, SetupMeta, SetupOptions, StaticSetupData } from './setup';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { makeBundle, roleRow, setupRow } from '../test-support/bundle-rows';
 import { staticFixtures } from '../test-support/bundle-generator';
 import { traits } from '../test-support/setup-fixtures';
-import { buildSetup, buildSetupInput, type SetupInput } from './setup';
+import { buildSetup, buildSetupInput, itemRulesFor, type SetupInput } from './setup';
 import { buildStatsIndex } from './stats-index';
 import type { Draft, Role, StatsIndex, TraitsMap } from './types';
 
@@ -119,6 +119,13 @@ describe('buildSetup', () => {
     expect({ ...a, meta: { ...a?.meta, generatedAt: '' } }).toEqual({ ...b, meta: { ...b?.meta, generatedAt: '' } });
     expect(a?.meta.generatedAt).not.toBe(b?.meta.generatedAt);
     expect(buildSetup(index, input, { staticData, traits: ad })?.meta.generatedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  });
+
+  it('builds the item rules once per item map', () => {
+    const rules = itemRulesFor(staticData.items);
+    buildSetup(index, input, { staticData, traits: ad });
+    expect(itemRulesFor(staticData.items)).toBe(rules);
+    expect(itemRulesFor({ ...staticData.items })).not.toBe(rules);
   });
 
   it('is null without setup rows for the champion and role', () => {

@@ -75,7 +75,8 @@ export function buildSetupInput(draft: Draft, index: StatsIndex): SetupInput | n
 // build them once per item map rather than on every setup.
 const itemRulesCache = new WeakMap<object, ItemRules>();
 
-function itemRulesFor(items: StaticItems): ItemRules {
+/** The rules of an item map, built on its first use and kept while the map lives. */
+export function itemRulesFor(items: StaticItems): ItemRules {
   let rules = itemRulesCache.get(items);
   if (rules === undefined) {
     rules = buildItemRules(items);
