@@ -101,6 +101,28 @@ describe('buildLists', () => {
   });
 });
 
+describe('ties', () => {
+  it('orders equal scores by ascending champion id in every list', () => {
+    const same = { smoothed_wr: 0.53, ...HIGH };
+    const index = buildStatsIndex(
+      makeBundle(
+        {
+          championRoles: [33, 31, 32].map((id) => roleRow(id, 'utility', 3000, same)),
+          matchups: [33, 31, 32].map((id) => matchupRow('lane', id, 'utility', OPP, 'utility', 0.02, 900, HIGH)),
+        },
+        ONE_BUCKET,
+      ),
+    );
+    const poolOfAll: EngineProfile = {
+      pool: [33, 31, 32].map((championId, i) => ({ championId, role: 'utility' as const, comfort: 0.5, games: 1, wins: 1, rank: i + 1 })),
+      mainRoles: [],
+    };
+    const lists = buildLists(index, context({ role: 'utility', profile: poolOfAll }));
+    for (const list of [lists.pool, lists.counters, lists.safe]) expect(ids(list)).toEqual([31, 32, 33]);
+    expect(ids(suggestBans(index, { role: null, myChampion: null, excluded: new Set() }))).toEqual([31, 32, 33]);
+  });
+});
+
 describe('safeScore', () => {
   it('penalises the spread and the hard counters of the usable lane rows', () => {
     const index = buildStatsIndex(
