@@ -1,7 +1,12 @@
-// Stand-in for the shell services capability (update check and install,
-// autostart, close to tray, tray labels). Nothing reaches the host: no offer is
-// ever made and the application settings stay hidden.
-import type { ClientView } from '../views/clientLink';
+// The desktop shell as the page drives it: update offer and install, start with
+// the system, close to the tray, tray labels. Nothing reaches the host from a
+// plain browser.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useI18n } from '../i18n/I18nProvider';
+import { isInsideHost } from './bridge';
+import type { ClientView } from './client-state';
+import { setCloseToTray as sendCloseToTray, setTrayLabels } from './commands';
+import { autostart, processControl, updater } from './facilities';
 
 export type UpdateState =
   | { readonly kind: 'none' }
@@ -22,21 +27,115 @@ export interface ShellSettings {
   readonly setCloseToTray: (enabled: boolean) => void;
 }
 
-const NO_UPDATE: Updater = { state: { kind: 'none' }, install: () => {} };
-const HIDDEN: ShellSettings = {
-  available: false,
-  autostart: null,
-  setAutostart: () => {},
-  closeToTray: false,
-  setCloseToTray: () => {},
-};
+/** No update is checked, offered or installed while one of these is shown. */
+export const BUSY_VIEWS: ReadonlySet<ClientView> = new Set(['draft', 'loading', 'in_game', 'reconnecting']);
 
-export function useUpdater(_view: ClientView): Updater {
-  return NO_UPDATE;
+const NONE: UpdateState = { kind: 'none' };
+export const CLOSE_TO_TRAY_STORAGE_KEY = 'larkspiral.closeToTray';
+
+export function useUpdater(view: ClientView): Updater {
+  const [held, setHeld] = useState<UpdateState>(NONE);
+  const busy = BUSY_VIEWS.has(view);
+  const busyNow = useRef(busy);
+  const wasBusy = useRef<boolean | null>(null);
+  // Bumped when the view turns busy, so a check answer that arrives later is dropped.
+  const checkGeneration = useRef(0);
+
+  useEffect(() => {
+    busyNow.current = busy;
+    const before = wasBusy.current;
+    wasBusy.current = busy;
+    if (busy) {
+      checkGeneration.current += 1;
+      return;
+    }
+    // Checks run at start and when leaving the busy views, never between two calm views.
+    if (before === false || !isInsideHost()) return;
+    const generation = ++checkGeneration.current;
+    updater.check().then(
+      (update) => {
+        if (update && generation === checkGeneration.current) setHeld({ kind: 'available', version: update.version });
+      },
+      () => {},
+    );
+  }, [busy]);
+
+  const install = useCallback(() => {
+    if (busyNow.current || !isInsideHost()) return;
+    setHeld({ kind: 'installing' });
+    void (async () => {
+      try {
+        const update = await updater.check();
+        if (!update) {
+          setHeld(NONE);
+          return;
+        }
+        await update.downloadAndInstall();
+        await processControl.relaunch();
+      } catch {
+        setHeld({ kind: 'error' });
+      }
+    })();
+  }, []);
+
+  return { state: busy ? NONE : held, install };
+}
+
+function readCloseToTray(): boolean {
+  try {
+    return globalThis.localStorage?.getItem(CLOSE_TO_TRAY_STORAGE_KEY) === 'true';
+  } catch {
+    return false;
+  }
 }
 
 export function useShellSettings(): ShellSettings {
-  return HIDDEN;
+  const available = isInsideHost();
+  const [autostartOn, setAutostartOn] = useState<boolean | null>(null);
+  const [closeToTray, setCloseToTrayState] = useState(readCloseToTray);
+
+  useEffect(() => {
+    if (!available) return;
+    let live = true;
+    autostart.isEnabled().then(
+      (enabled) => live && setAutostartOn(enabled),
+      () => live && setAutostartOn(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [available]);
+
+  useEffect(() => {
+    sendCloseToTray(closeToTray).catch(() => {});
+  }, [closeToTray]);
+
+  const setAutostart = useCallback(
+    (enabled: boolean) => {
+      if (!available) return;
+      (enabled ? autostart.enable() : autostart.disable())
+        .then(() => autostart.isEnabled())
+        .then(setAutostartOn, () => {});
+    },
+    [available],
+  );
+
+  const setCloseToTray = useCallback((enabled: boolean) => {
+    try {
+      globalThis.localStorage?.setItem(CLOSE_TO_TRAY_STORAGE_KEY, enabled ? 'true' : 'false');
+    } catch {
+      // The choice then lasts for this session only.
+    }
+    setCloseToTrayState(enabled);
+  }, []);
+
+  return { available, autostart: autostartOn, setAutostart, closeToTray, setCloseToTray };
 }
 
-export function useTrayLabels(): void {}
+/** Keeps the tray menu's texts in the interface language. */
+export function useTrayLabels(): void {
+  const { t } = useI18n();
+  useEffect(() => {
+    setTrayLabels(t('tray.show'), t('tray.quit')).catch(() => {});
+  }, [t]);
+}

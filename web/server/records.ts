@@ -30,8 +30,4 @@ export interface Me {
 /** The player's profile; its fields come with the server records capability. */
 export type Profile = Readonly<Record<string, unknown>>;
 
-export interface LocalIdentity {
-  readonly puuid: string;
-  readonly gameName: string;
-  readonly tagLine: string;
-}
+export type { LocalIdentity } from '../host/commands';
