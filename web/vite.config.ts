@@ -1,7 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
-import { buildOutputCheckPlugin, chunkFileName, licenceNoticesPlugin } from './tools/build-plugins';
+import { buildOutputCheckPlugin, chunkFileName, licenceNoticesPlugin } from './tools/build-plugins.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const outDir = `${here}dist`;
