@@ -35,5 +35,9 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    benchmark: {
+      include: ['**/*.bench.ts'],
+      exclude: ['node_modules/**', 'dist/**'],
+    },
   },
 });
