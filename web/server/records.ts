@@ -2,10 +2,8 @@
 // server's API). Only the shapes the shell passes around are given here.
 import type { Locale } from '../i18n/locale';
 
-export const TIER_BUCKETS = [
-  'iron_bronze', 'silver', 'gold', 'platinum', 'emerald', 'diamond', 'master_plus', 'all', 'emerald_plus', 'diamond_plus',
-] as const;
-export type TierBucket = (typeof TIER_BUCKETS)[number];
+export { TIER_BUCKETS, type TierBucket } from '../engine/types';
+import type { TierBucket } from '../engine/types';
 
 export interface Settings {
   readonly tier: TierBucket;
