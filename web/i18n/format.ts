@@ -46,7 +46,8 @@ export function formatDelta(value: number, locale: Locale): string {
 
 /** A whole count with grouping always on: 1234 → "1,234" / "1.234". */
 export function formatCount(value: number, locale: Locale): string {
-  return numberFormat(numberLocaleTag(locale), 'count').format(Math.round(value));
+  // `|| 0` keeps a value that rounds to zero from the negative side from showing as "-0".
+  return numberFormat(numberLocaleTag(locale), 'count').format(Math.round(value) || 0);
 }
 
 /** Whole seconds left on the champ-select timer, or null for an infinite timer. */
