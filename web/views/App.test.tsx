@@ -10,6 +10,7 @@ import { App } from './App';
 import { EMPTY_DRAFT_MEMORY, type ScreenChoice } from './screenChoice';
 import { ScreenSwitch } from './ScreenSwitch';
 import { mount } from './mount';
+import { accountHolder } from '../test-support/view-stubs';
 
 let host: FakeHost | undefined;
 
@@ -88,7 +89,7 @@ describe('ScreenSwitch', () => {
       client: INITIAL_CLIENT_STATE,
       champions: { status: 'error' } as const,
       assistance: { meta: { status: 'unavailable' } as const, traits: new Map(), tier: 'emerald_plus' as const },
-      account: undefined as never,
+      account: accountHolder(),
       setChoice: (c: ScreenChoice) => chosen.push(c),
       draftMemory: EMPTY_DRAFT_MEMORY,
       system: undefined as never,

@@ -1,6 +1,7 @@
 // Stand-in for the draft board capability (teams, bans, countdown, assistant and
 // setup panels). It shows the heading and the client's phase, nothing computed.
 import type { ChampionData } from '../../data/championData';
+import { secondsLeft } from '../../i18n/format';
 import { useI18n } from '../../i18n/I18nProvider';
 import type { Profile, Settings, TierBucket } from '../../server/records';
 import type { BundleState } from '../../server/useStatsBundle';
@@ -26,7 +27,15 @@ export function DraftView({ draft }: DraftViewProps) {
       <div className="draft__top">
         <h1 className="draft__title">{t('draft.title')}</h1>
         <span className="phase">{t(`draft.phase.${draft.phase}`)}</span>
+        <DraftTimer draft={draft} />
       </div>
     </section>
   );
+}
+
+// The countdown as the snapshot left it; it also keeps the formatters, which both view chunks use,
+// in the main script instead of a file of their own.
+function DraftTimer({ draft }: { readonly draft: Draft }) {
+  const left = secondsLeft(draft.timerRemainingMs, draft.receivedAt, draft.receivedAt);
+  return <span className="timer">{left === null ? '∞' : `${left}s`}</span>;
 }

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { I18nProvider } from '../../i18n/I18nProvider';
 import type { AccountState } from '../../server/useAccount';
 import { matchPage, matchSummary, postgameReport } from '../../test-support/match-records';
@@ -24,7 +24,9 @@ afterEach(() => {
 const wrap = (node: ReactNode) => render(<I18nProvider>{node}</I18nProvider>);
 const statusLine = () => document.querySelector('.home > p.muted')?.textContent;
 
-function stubSource(more: Partial<MatchSource> = {}) {
+type SourceMocks = { [K in keyof MatchSource]: Mock<MatchSource[K]> };
+
+function stubSource(more: Partial<SourceMocks> = {}): SourceMocks {
   return {
     history: vi.fn<MatchSource['history']>(() => Promise.resolve(matchPage([]))),
     postgame: vi.fn<MatchSource['postgame']>(() => Promise.resolve(postgameReport())),
