@@ -70,3 +70,12 @@ export function profileRecord(puuid = PUUID): Profile {
     backfill: null,
   };
 }
+
+/** Like `fetchThrough`, answering in this process with no socket (for tests on fake timers). */
+export function fetchInProcess(server: FakeProductServer): typeof fetch {
+  const realFetch = globalThis.fetch;
+  return (input, init) => {
+    const url = String(input instanceof Request ? input.url : input);
+    return url.startsWith(SERVER_BASE) ? server.fetch(url, init) : realFetch(input, init);
+  };
+}
