@@ -1,5 +1,5 @@
 // Hand-made server records of the match views.
-import type { MatchPage, MatchSummary, PostgameReport } from '../views/postgame/matchSource';
+import type { MatchPage, MatchSummary, PostgameReport } from '../server/records';
 
 export function matchSummary(matchId: string, more: Partial<MatchSummary> = {}): MatchSummary {
   return {
@@ -18,7 +18,7 @@ export function matchSummary(matchId: string, more: Partial<MatchSummary> = {}):
 }
 
 export function matchPage(matches: readonly MatchSummary[], nextCursor: string | null = null): MatchPage {
-  return { matches, nextCursor };
+  return { matches: [...matches], nextCursor };
 }
 
 export function postgameReport(more: Partial<PostgameReport> = {}): PostgameReport {

@@ -2,20 +2,18 @@
 // and champion data with a few real names.
 import type { ChampionData, ChampionEntry } from '../data/championData';
 import type { AccountHolder, AccountState } from '../server/useAccount';
-import type { LinkedAccount, Me } from '../server/records';
+import type { LinkedAccount } from '../server/records';
+import { linkedAccount as serverLinkedAccount, meRecord } from './server-records';
 
 const nothing = async () => {};
 
+/** One linked account with the given player id. */
 export function linkedAccount(puuid: string, isActive = true): LinkedAccount {
-  return { puuid, gameName: 'Lark', tagLine: 'EUW', platform: 'EUW1', isActive };
+  return serverLinkedAccount({ puuid, isActive });
 }
 
-export function meWith(accounts: readonly LinkedAccount[]): Me {
-  return { user: { settings: { tier: 'emerald_plus', metaVsPool: 0.5, flashKey: 'D' } }, accounts };
-}
-
-export function signedIn(token: string, accounts: readonly LinkedAccount[] = [linkedAccount('puuid-1')]): AccountState {
-  return { status: 'signedIn', token, me: meWith(accounts), profile: null };
+export function signedIn(token: string, accounts: LinkedAccount[] = [linkedAccount('puuid-1')]): AccountState {
+  return { status: 'signedIn', token, me: meRecord(accounts), profile: null };
 }
 
 export function accountHolder(state: AccountState = { status: 'anonymous' }): AccountHolder {

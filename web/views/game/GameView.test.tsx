@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Setup } from '../../engine';
 import { I18nProvider } from '../../i18n/I18nProvider';
 import { makeTranslator } from '../../i18n/translator';
+import { ApiError } from '../../server/api';
 import type { BundleState } from '../../server/useStatsBundle';
 import { installFakeHost, type FakeHost } from '../../test-support/fake-host';
 import { accountHolder, CHAMPIONS, signedIn } from '../../test-support/view-stubs';
@@ -30,7 +31,7 @@ const UNAVAILABLE: BundleState = { status: 'unavailable' };
 const title = () => document.querySelector('h1.status__title')?.textContent;
 
 function apiError(status: number) {
-  return Object.assign(new Error('NOT_FOUND'), { status, code: status === 404 ? 'NOT_FOUND' : 'INTERNAL' });
+  return new ApiError(status, status === 404 ? 'NOT_FOUND' : 'INTERNAL');
 }
 
 function player(more: Partial<LoadingPlayer>): LoadingPlayer {
@@ -153,7 +154,7 @@ describe('the loading report', () => {
 
   it.each([
     ['a server error', apiError(500)],
-    ['no connection', Object.assign(new Error('OFFLINE'), { status: 0, code: 'OFFLINE' })],
+    ['no connection', new ApiError(0, 'OFFLINE')],
     ['an answer that fails validation', new TypeError('invalid')],
   ])('gives up silently after %s on the first try', async (_name, error) => {
     vi.useFakeTimers();

@@ -4,7 +4,7 @@ import { useI18n } from '../../i18n/I18nProvider';
 import type { Locale } from '../../i18n/locale';
 import type { Translator } from '../../i18n/translator';
 import type { AccountHolder } from '../../server/useAccount';
-import { offlineLoadingSource, type LoadingPlayer, type LoadingReport, type LoadingSource } from './loadingSource';
+import { serverLoadingSource, type LoadingPlayer, type LoadingReport, type LoadingSource } from './loadingSource';
 import { ChampionIcon, championLabel, useStaticData, type StaticNames } from './parts';
 import { useLoadingReport } from './useLoadingReport';
 
@@ -118,7 +118,7 @@ export interface LoadingPanelProps {
 }
 
 /** The ten players and the game plan that the server prepares while the game loads. */
-export function LoadingPanel({ account, champions, source = offlineLoadingSource }: LoadingPanelProps) {
+export function LoadingPanel({ account, champions, source = serverLoadingSource }: LoadingPanelProps) {
   const { t, locale } = useI18n();
   const token = account.state.status === 'signedIn' ? account.state.token : null;
   const { report, waiting } = useLoadingReport(token, source);

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { failureStatus, type LoadingReport, type LoadingSource } from './loadingSource';
+import { isNotPublishedYet, type LoadingReport, type LoadingSource } from './loadingSource';
 
 /** The server answers 404 until it has published the game; it is asked again this often... */
 export const LOADING_RETRY_MS = 5_000;
@@ -36,7 +36,7 @@ export function useLoadingReport(token: string | null, source: LoadingSource): L
         (error: unknown) => {
           if (!live) return;
           // The time limit is read when the failure comes, so the last try may start just after it.
-          if (failureStatus(error) === 404 && Date.now() - startedAt < LOADING_GIVE_UP_MS) {
+          if (isNotPublishedYet(error) && Date.now() - startedAt < LOADING_GIVE_UP_MS) {
             retry = setTimeout(attempt, LOADING_RETRY_MS);
           } else {
             setState({ token, value: { report: null, waiting: false } });

@@ -5,11 +5,11 @@ import type { ChampionData } from '../../data/championData';
 import { ROLES, type Role } from '../../engine/types';
 import { formatDate } from '../../i18n/format';
 import { useI18n } from '../../i18n/I18nProvider';
+import { activeAccount } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
-import { offlineMatchSource, type MatchSource } from './matchSource';
+import { serverMatchSource, type MatchSource } from './matchSource';
 import { ChampionIcon } from './parts';
 import { useMatchHistory } from './useMatchHistory';
-import { activeAccount } from './usePostgameReport';
 
 export const HISTORY_QUEUES = [420, 440, 400] as const;
 
@@ -22,12 +22,12 @@ export interface HistoryViewProps {
   readonly source?: MatchSource;
 }
 
-export function HistoryView({ account, champions, onOpen, onBack, source = offlineMatchSource }: HistoryViewProps) {
+export function HistoryView({ account, champions, onOpen, onBack, source = serverMatchSource }: HistoryViewProps) {
   const { t, locale } = useI18n();
   const [queue, setQueue] = useState<number | null>(null);
   const [role, setRole] = useState<Role | null>(null);
   const signedIn = account.state.status === 'signedIn' ? account.state : null;
-  const puuid = signedIn ? (activeAccount(signedIn.me.accounts)?.puuid ?? null) : null;
+  const puuid = signedIn ? (activeAccount(signedIn.me)?.puuid ?? null) : null;
   const token = signedIn?.token ?? null;
   const history = useMatchHistory(token, puuid, { queue, role }, source);
 

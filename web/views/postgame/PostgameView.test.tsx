@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { I18nProvider } from '../../i18n/I18nProvider';
+import { ApiError } from '../../server/api';
 import type { AccountState } from '../../server/useAccount';
 import { matchPage, matchSummary, postgameReport } from '../../test-support/match-records';
 import { accountHolder, CHAMPIONS, linkedAccount, signedIn } from '../../test-support/view-stubs';
@@ -36,7 +37,7 @@ function stubSource(more: Partial<SourceMocks> = {}): SourceMocks {
   };
 }
 
-const notFound = () => Promise.reject(Object.assign(new Error('NOT_FOUND'), { status: 404, code: 'NOT_FOUND' }));
+const notFound = () => Promise.reject(new ApiError(404, 'NOT_FOUND'));
 
 function postgameView(source: MatchSource, options: { state?: AccountState; matchId?: string | null; endedAfter?: number | null; onBack?: () => void } = {}) {
   return (

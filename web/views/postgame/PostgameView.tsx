@@ -2,10 +2,11 @@
 // that the player opened from the history or the profile.
 import type { ChampionData } from '../../data/championData';
 import { useI18n } from '../../i18n/I18nProvider';
+import { activeAccount } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
-import { offlineMatchSource, type MatchSource } from './matchSource';
+import { serverMatchSource, type MatchSource } from './matchSource';
 import { PostgameReportPanel } from './PostgameReportPanel';
-import { activeAccount, usePostgameReport, type PostgameStatus } from './usePostgameReport';
+import { usePostgameReport, type PostgameStatus } from './usePostgameReport';
 
 export interface PostgameViewProps {
   readonly account: AccountHolder;
@@ -24,7 +25,7 @@ const STATUS_TEXT: Record<PostgameStatus, string> = {
   timeout: 'postgame.timeout',
 };
 
-export function PostgameView({ account, champions, matchId, endedAfter, onBack, source = offlineMatchSource }: PostgameViewProps) {
+export function PostgameView({ account, champions, matchId, endedAfter, onBack, source = serverMatchSource }: PostgameViewProps) {
   const { t } = useI18n();
   const signedIn = account.state.status === 'signedIn' ? account.state : null;
   const { report, status } = usePostgameReport(
@@ -32,7 +33,7 @@ export function PostgameView({ account, champions, matchId, endedAfter, onBack, 
       token: signedIn?.token ?? null,
       matchId,
       endedAfter,
-      active: signedIn ? activeAccount(signedIn.me.accounts) : null,
+      active: signedIn ? activeAccount(signedIn.me) : null,
     },
     source,
   );

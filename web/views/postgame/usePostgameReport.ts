@@ -97,8 +97,3 @@ export function usePostgameReport({ token, matchId, endedAfter, active }: Postga
 
   return { report, status };
 }
-
-/** The active linked account: the first one marked active. */
-export function activeAccount(accounts: readonly LinkedAccount[]): LinkedAccount | null {
-  return accounts.find((account) => account.isActive) ?? null;
-}
