@@ -77,7 +77,8 @@ describe('App', () => {
     host.record(phaseEvent('InProgress'));
     renderApp();
     await act(() => host!.settle());
-    expect(await screen.findByText('Loading screen')).toBeTruthy();
+    // The first load of a view chunk is transformed on demand; on a loaded machine that takes a while.
+    expect(await screen.findByText('Loading screen', {}, { timeout: 10_000 })).toBeTruthy();
   });
 });
 
@@ -103,7 +104,7 @@ describe('ScreenSwitch', () => {
     );
     const { rerender } = render(view({ kind: 'history' }));
     expect(screen.getByText('Loading meta data…')).toBeTruthy();
-    fireEvent.click(await screen.findByRole('button', { name: 'Back' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Back' }, { timeout: 10_000 }));
     rerender(view({ kind: 'postgame', matchId: 'EUW1_7' }));
     expect((await screen.findByRole('heading')).textContent).toBe('Post-game');
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
