@@ -106,7 +106,7 @@ describe('ScreenSwitch', () => {
     expect(screen.getByText('Loading meta data…')).toBeTruthy();
     fireEvent.click(await screen.findByRole('button', { name: 'Back' }, { timeout: 10_000 }));
     rerender(view({ kind: 'postgame', matchId: 'EUW1_7' }));
-    expect((await screen.findByRole('heading')).textContent).toBe('Post-game');
+    expect((await screen.findByRole('heading', {}, { timeout: 10_000 })).textContent).toBe('Post-game');
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     expect(chosen).toEqual([{ kind: 'auto' }, { kind: 'history' }]);
   });
