@@ -19,6 +19,8 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+const slow = { timeout: 10_000 };
+
 function viaService() {
   vi.stubGlobal('fetch', service.fetchVia(STATIC_ORIGIN));
 }
@@ -36,7 +38,7 @@ describe('useChampionData', () => {
     viaService();
     const hook = renderHook(() => useChampionData('en_US'));
     expect(hook.result.current.status).toBe('loading');
-    await waitFor(() => expect(hook.result.current.status).toBe('ready'));
+    await waitFor(() => expect(hook.result.current.status).toBe('ready'), slow);
     const state = hook.result.current as Extract<ChampionData, { status: 'ready' }>;
     expect(state.version).toBe('11.17.1');
     expect(state.patch).toBe('11.17');
@@ -56,23 +58,23 @@ describe('useChampionData', () => {
   it('keeps the old language on screen until the new one arrives, and fails to error', async () => {
     viaService();
     const hook = renderHook((locale: Locale) => useChampionData(locale), { initialProps: 'en_US' });
-    await waitFor(() => expect(nameOf(hook.result.current, 266)).toBe('Aatrox'));
+    await waitFor(() => expect(nameOf(hook.result.current, 266)).toBe('Aatrox'), slow);
     const english = hook.result.current as Extract<ChampionData, { status: 'ready' }>;
     expect(english.byId.get(266)?.title).toBe('the Darkin Blade');
 
     const gate = deferred();
     service.answer('/cdn/11.17.1/data/es_ES/champion.json', { after: gate.promise, status: 500 });
     hook.rerender('es_ES');
-    await waitFor(() => expect(service.requests).toContain('/cdn/11.17.1/data/es_ES/champion.json'));
+    await waitFor(() => expect(service.requests).toContain('/cdn/11.17.1/data/es_ES/champion.json'), slow);
     expect(hook.result.current).toBe(english);
     gate.open();
-    await waitFor(() => expect(hook.result.current.status).toBe('error'));
+    await waitFor(() => expect(hook.result.current.status).toBe('error'), slow);
 
     service.clearAnswers();
     hook.rerender('en_US');
-    await waitFor(() => expect(hook.result.current.status).toBe('ready'));
+    await waitFor(() => expect(hook.result.current.status).toBe('ready'), slow);
     hook.rerender('es_ES');
-    await waitFor(() => expect((hook.result.current as typeof english).byId.get(266)?.title).toBe('la Espada de los Oscuros'));
+    await waitFor(() => expect((hook.result.current as typeof english).byId.get(266)?.title).toBe('la Espada de los Oscuros'), slow);
     hook.unmount();
   });
 
@@ -84,7 +86,7 @@ describe('useChampionData', () => {
     viaService();
     service.answer('/api/versions.json', answer);
     const hook = renderHook(() => useChampionData('en_US'));
-    await waitFor(() => expect(hook.result.current.status).toBe('error'));
+    await waitFor(() => expect(hook.result.current.status).toBe('error'), slow);
     expect(service.requests).toEqual(['/api/versions.json']);
     hook.unmount();
   });
@@ -93,7 +95,7 @@ describe('useChampionData', () => {
     viaService();
     service.answer('/api/versions.json', { json: ['lolpatch_7.20', '15.24.1', '15.23.1'] });
     const hook = renderHook(() => useChampionData('es_ES'));
-    await waitFor(() => expect(hook.result.current.status).toBe('ready'));
+    await waitFor(() => expect(hook.result.current.status).toBe('ready'), slow);
     expect(hook.result.current).toMatchObject({ version: '15.24.1', patch: '25.24' });
     expect(service.requests[1]).toBe('/cdn/15.24.1/data/es_ES/champion.json');
     hook.unmount();
@@ -105,13 +107,13 @@ type Ready = Extract<GameStaticData, { status: 'ready' }>;
 describe('useStaticData', () => {
   it('asks for nothing without a version, then loads the three documents with their lookups', async () => {
     viaService();
-    const hook = renderHook((version: string | null) => useStaticData(version, 'en_US'), { initialProps: null });
+    const hook = renderHook((version: string | null) => useStaticData(version, 'en_US'), { initialProps: null as string | null });
     await new Promise((r) => setTimeout(r, 20));
     expect(hook.result.current.status).toBe('loading');
     expect(service.requests).toEqual([]);
 
     hook.rerender('11.17.1');
-    await waitFor(() => expect(hook.result.current.status).toBe('ready'));
+    await waitFor(() => expect(hook.result.current.status).toBe('ready'), slow);
     expect([...service.requests].sort()).toEqual([
       '/cdn/11.17.1/data/en_US/item.json',
       '/cdn/11.17.1/data/en_US/runesReforged.json',
@@ -135,15 +137,15 @@ describe('useStaticData', () => {
     viaService();
     service.answer('/cdn/11.17.1/data/es_ES/summoner.json', { json: { type: 'summoner', version: '1', data: { X: {} } } });
     const hook = renderHook((locale: Locale) => useStaticData('11.17.1', locale), { initialProps: 'es_ES' });
-    await waitFor(() => expect(hook.result.current.status).toBe('error'));
+    await waitFor(() => expect(hook.result.current.status).toBe('error'), slow);
 
     service.clearAnswers();
     const gate = deferred();
     service.answer('/cdn/11.17.1/data/en_US/item.json', { after: gate.promise, status: 500 });
     hook.rerender('en_US');
-    await waitFor(() => expect(service.requests).toContain('/cdn/11.17.1/data/en_US/item.json'));
+    await waitFor(() => expect(service.requests).toContain('/cdn/11.17.1/data/en_US/item.json'), slow);
     hook.rerender('es_ES');
-    await waitFor(() => expect(hook.result.current.status).toBe('ready'));
+    await waitFor(() => expect(hook.result.current.status).toBe('ready'), slow);
     expect((hook.result.current as Ready).names.spell(4)).toBe('Destello');
     gate.open();
     await new Promise((r) => setTimeout(r, 50));

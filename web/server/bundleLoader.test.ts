@@ -7,8 +7,9 @@ import { memoryBundleCache, type MemoryBundleCache } from '../test-support/memor
 import type { BundleCacheEntry } from './bundleCache';
 import { loadStatsBundle, sameJsonValue, type BundleOutcome, type BundleSources } from './bundleLoader';
 
-const patched = (publicPatch: string, seed = 1) => {
-  const bundle = generateBundle('tiny', seed);
+const tiny = [generateBundle('tiny', 1), generateBundle('tiny', 2)] as const;
+const patched = (publicPatch: string, seed: 1 | 2 = 1) => {
+  const bundle = seed === 1 ? tiny[0] : tiny[1];
   return { ...bundle, meta: { ...bundle.meta, publicPatch } };
 };
 

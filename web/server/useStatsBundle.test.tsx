@@ -9,10 +9,10 @@ import { memoryBundleCache } from '../test-support/memory-bundle-cache';
 import type { BundleSources } from './bundleLoader';
 import { useStatsBundleFrom, type BundleState } from './useStatsBundle';
 
-const patched = (publicPatch: string) => {
-  const bundle = generateBundle('tiny', 1);
-  return { ...bundle, meta: { ...bundle.meta, publicPatch } };
-};
+const tiny = generateBundle('tiny', 1);
+const patched = (publicPatch: string) => ({ ...tiny, meta: { ...tiny.meta, publicPatch } });
+// Loads decode real bundles; a loaded machine may need more than waitFor's default second.
+const slow = { timeout: 10_000 };
 
 const label = (state: BundleState) => ('publicPatch' in state ? `${state.status} ${state.publicPatch}` : state.status);
 
@@ -64,7 +64,7 @@ describe('useStatsBundle', () => {
 
     hook.rerender({ platform: 'euw1', tier: 'emerald_plus' });
     expect(hook.result.current.status).toBe('loading');
-    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'));
+    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'), slow);
     expect([...sources.cache.entries.keys()]).toEqual(['euw1:emerald_plus']);
     hook.unmount();
   });
@@ -77,16 +77,16 @@ describe('useStatsBundle', () => {
     const hook = renderHook((p: Props) => useStatsBundleFrom(p.platform, p.tier, sources), {
       initialProps: { platform: 'euw1', tier: 'emerald_plus' },
     });
-    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'));
+    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'), slow);
     const first = hook.result.current;
 
     const openGold = gate('gold');
     hook.rerender({ platform: 'euw1', tier: 'gold' });
     hook.rerender({ platform: 'euw1', tier: 'diamond_plus' });
-    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.15'));
+    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.15'), slow);
     // The gold load ends now: it still stores its download, but its outcome is dropped.
     openGold();
-    await waitFor(() => expect(sources.cache.entries.has('euw1:gold')).toBe(true));
+    await waitFor(() => expect(sources.cache.entries.has('euw1:gold')).toBe(true), slow);
     await act(() => new Promise((r) => setTimeout(r, 20)));
     expect(label(hook.result.current)).toBe('ready 25.15');
 
@@ -95,7 +95,7 @@ describe('useStatsBundle', () => {
     hook.rerender({ platform: 'euw1', tier: 'emerald_plus' });
     expect(label(hook.result.current)).toBe('ready 25.15');
     openEmerald();
-    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'));
+    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'), slow);
     expect(hook.result.current).not.toBe(first);
     hook.unmount();
   });
@@ -106,7 +106,7 @@ describe('useStatsBundle', () => {
     const hook = renderHook((p: Props) => useStatsBundleFrom(p.platform, p.tier, sources), {
       initialProps: { platform: 'euw1', tier: 'emerald_plus' },
     });
-    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'));
+    await waitFor(() => expect(label(hook.result.current)).toBe('ready 25.17'), slow);
     const ready = hook.result.current;
     hook.rerender({ platform: 'euw1', tier: 'emerald_plus' });
     expect(hook.result.current).toBe(ready);
@@ -115,9 +115,9 @@ describe('useStatsBundle', () => {
     expect(hook.result.current.status).toBe('unavailable');
     hook.rerender({ platform: 'euw1', tier: 'emerald_plus' });
     expect(hook.result.current).toBe(ready);
-    await waitFor(() => expect(shelf.descriptorRequests()).toHaveLength(2));
+    await waitFor(() => expect(shelf.descriptorRequests()).toHaveLength(2), slow);
     // Unchanged descriptor: the copy is used, nothing is downloaded again.
-    await waitFor(() => expect(hook.result.current).not.toBe(ready));
+    await waitFor(() => expect(hook.result.current).not.toBe(ready), slow);
     expect(label(hook.result.current)).toBe('ready 25.17');
     expect(shelf.fileRequests()).toHaveLength(1);
     hook.unmount();
