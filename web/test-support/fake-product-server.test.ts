@@ -63,3 +63,14 @@ describe('fake product server', () => {
     expect(JSON.parse(gunzipSync(bytes).toString('utf8'))).toEqual({ meta: { version: 'v1' } });
   });
 });
+
+describe('fake product server in process', () => {
+  it('answers through the same routes and log without a socket', async () => {
+    server = await startFakeProductServer();
+    server.reply('GET', '/v1/me', json(200, { ok: 1 }), { hangUp: true });
+    const answer = await server.fetch('https://api.example/v1/me?x=%2F', { headers: { Authorization: 'Bearer t' } });
+    expect([answer.status, await answer.json()]).toEqual([200, { ok: 1 }]);
+    await expect(server.fetch('https://api.example/v1/me')).rejects.toThrow(TypeError);
+    expect(server.requests[0]).toMatchObject({ path: '/v1/me', rawQuery: 'x=%2F', headers: { authorization: 'Bearer t' } });
+  });
+});

@@ -55,6 +55,11 @@ export interface FakeProductServer {
   /** Scripted answers, one per request in order; the last one keeps answering. */
   reply(method: FakeMethod, path: string, ...answers: FakeAnswer[]): () => void;
   requestsTo(method: FakeMethod, path: string): FakeRequest[];
+  /**
+   * Answers a request in this process, through the same routes and log, without a socket: a fetch
+   * for unit tests (fake timers included). A hang-up rejects as fetch does; no CORS preflight.
+   */
+  readonly fetch: (url: string, init?: RequestInit) => Promise<Response>;
   clearLog(): void;
   close(): Promise<void>;
 }
@@ -148,47 +153,67 @@ export function startFakeProductServer(options: FakeProductServerOptions = {}): 
   const routes: Route[] = [];
   const requests: FakeRequest[] = [];
 
+  /** The answer to one request, logging it; null for a preflight the routes do not claim. */
+  const answer = async (method: string, raw: string, headers: IncomingHttpHeaders, body: string): Promise<FakeAnswer | null> => {
+    const at = raw.indexOf('?');
+    const path = at < 0 ? raw : raw.slice(0, at);
+    const rawQuery = at < 0 ? '' : raw.slice(at + 1);
+    const found = [...routes]
+      .reverse()
+      .map((route) => ({ route, params: matchRoute(route, method, path) }))
+      .find((m) => m.params !== null);
+    if (method === 'OPTIONS' && !found) return null;
+    const request: FakeRequest = {
+      method,
+      path,
+      rawQuery,
+      query: new URLSearchParams(rawQuery),
+      params: found?.params ?? {},
+      headers,
+      body,
+      json: parseJson(body),
+    };
+    requests.push(request);
+    if (!found) return json(404, errorBody('NOT_FOUND', `no route for ${method} ${path}`));
+    try {
+      return await found.route.handler(request);
+    } catch (error) {
+      return json(500, errorBody('INTERNAL', String(error)));
+    }
+  };
+
   const server = createServer((incoming, response) => {
     const chunks: Buffer[] = [];
     incoming.on('data', (chunk: Buffer) => chunks.push(chunk));
     incoming.on('end', () => {
-      const raw = incoming.url ?? '/';
-      const at = raw.indexOf('?');
-      const path = at < 0 ? raw : raw.slice(0, at);
-      const rawQuery = at < 0 ? '' : raw.slice(at + 1);
-      const method = incoming.method ?? 'GET';
       const body = Buffer.concat(chunks).toString('utf8');
-      const found = [...routes]
-        .reverse()
-        .map((route) => ({ route, params: matchRoute(route, method, path) }))
-        .find((m) => m.params !== null);
-      if (method === 'OPTIONS' && !found) {
-        send(response, { status: 204 });
-        return;
-      }
-      const request: FakeRequest = {
-        method,
-        path,
-        rawQuery,
-        query: new URLSearchParams(rawQuery),
-        params: found?.params ?? {},
-        headers: incoming.headers,
-        body,
-        json: parseJson(body),
-      };
-      requests.push(request);
-      if (!found) {
-        send(response, json(404, errorBody('NOT_FOUND', `no route for ${method} ${path}`)));
-        return;
-      }
-      Promise.resolve()
-        .then(() => found.route.handler(request))
-        .then(
-          (answer) => send(response, answer),
-          (error: unknown) => send(response, json(500, errorBody('INTERNAL', String(error)))),
-        );
+      void answer(incoming.method ?? 'GET', incoming.url ?? '/', incoming.headers, body).then((a) =>
+        send(response, a ?? { status: 204 }),
+      );
     });
   });
+
+  const inProcessFetch = async (url: string, init: RequestInit = {}): Promise<Response> => {
+    const { origin } = new URL(url);
+    const headers: IncomingHttpHeaders = {};
+    new Headers(init.headers).forEach((value, key) => {
+      headers[key] = value;
+    });
+    const body = typeof init.body === 'string' ? init.body : '';
+    const a = (await answer(init.method ?? 'GET', url.slice(origin.length) || '/', headers, body)) ?? { status: 204 };
+    if (a.hangUp) throw new TypeError('fetch failed');
+    const out = new Headers(CORS);
+    let content: BodyInit | null = null;
+    if (a.bytes !== undefined) content = new Uint8Array(a.bytes);
+    else if (a.text !== undefined) content = a.text;
+    else if (a.json !== undefined) {
+      content = JSON.stringify(a.json);
+      out.set('Content-Type', 'application/json');
+    }
+    for (const [key, value] of Object.entries(a.headers ?? {})) out.set(key, value);
+    const status = a.status ?? 200;
+    return new Response(status === 204 || status === 304 ? null : content, { status, headers: out });
+  };
 
   const route = (method: FakeMethod, path: string, handler: FakeRouteHandler) => {
     const entry: Route = { method, segments: segmentsOf(path), handler };
@@ -218,6 +243,7 @@ export function startFakeProductServer(options: FakeProductServerOptions = {}): 
           return requests.filter((r) => matchRoute(pattern, r.method, r.path) !== null);
         },
         clearLog: () => void requests.splice(0),
+        fetch: inProcessFetch,
         close: () =>
           new Promise<void>((done) => {
             server.closeAllConnections();
