@@ -30,8 +30,11 @@ export interface PublishOptions {
 }
 
 export interface BundleShelf {
-  /** Makes this bundle the latest of the platform and tier; content is gzipped as JSON unless bytes are given. */
-  publish(platform: string, tier: TierBucket, content: unknown, options?: PublishOptions): PublishedBundle;
+  /**
+   * Makes this bundle the latest of the platform and tier ("*" for either: the latest of every key
+   * without one of its own); content is gzipped as JSON unless bytes are given.
+   */
+  publish(platform: string, tier: TierBucket | '*', content: unknown, options?: PublishOptions): PublishedBundle;
   descriptorRequests(): FakeRequest[];
   fileRequests(): FakeRequest[];
   /** Takes both routes off the server. */
@@ -44,7 +47,10 @@ export function addBundleRoutes(server: FakeProductServer): BundleShelf {
   let serial = 0;
 
   const removeDescriptor = server.route('GET', '/v1/bundles/latest', (request) => {
-    const published = latest.get(`${request.query.get('platform') ?? ''}:${request.query.get('tier') ?? ''}`);
+    const platform = request.query.get('platform') ?? '';
+    const tier = request.query.get('tier') ?? '';
+    const published =
+      latest.get(`${platform}:${tier}`) ?? latest.get(`${platform}:*`) ?? latest.get(`*:${tier}`) ?? latest.get('*:*');
     if (!published) return json(404, { error: { code: 'NOT_FOUND', message: 'no bundle' } });
     return json(200, { version: published.version, sha256: published.sha256, url: published.url, builtAt: 'now' });
   });
@@ -59,7 +65,7 @@ export function addBundleRoutes(server: FakeProductServer): BundleShelf {
       const bytes = options.bytes ?? packed.bytes;
       const fileSha256 = options.bytes ? sha256Of(bytes) : packed.sha256;
       serial += 1;
-      const name = `${platform}-${tier}-${serial}.json.gz`;
+      const name = `${platform === '*' ? 'any' : platform}-${tier === '*' ? 'any' : tier}-${serial}.json.gz`;
       files.set(name, bytes);
       const published: PublishedBundle = {
         version: options.version === undefined ? 1 : options.version,
