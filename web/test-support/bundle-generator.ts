@@ -16,7 +16,7 @@ import type {
 } from '../engine/types';
 import { ROLES } from '../engine/roles';
 
-// Resolved without the global URL, which jsdom replaces in component tests.
+// Resolved by hand: Vite rewrites new URL(…, import.meta.url) into a page address under jsdom.
 const STATIC_DIR = `${resolve(dirname(fileURLToPath(import.meta.url)), '../../tests/fixtures/static/11.17.1/data/en_US')}/`;
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@ import type { Profile } from '../../server/records';
 import type { BundleState } from '../../server/useStatsBundle';
 import { boardDraft } from '../../test-support/board-draft';
 import { generateBundle } from '../../test-support/bundle-generator';
+import { profileRecord } from '../../test-support/server-records';
 import { readyChampionData } from '../../test-support/static-game-data';
 import { AssistantPanel, type AssistantPanelProps } from './AssistantPanel';
 import { DraftView } from './DraftView';
@@ -145,11 +146,14 @@ describe('AssistantPanel', () => {
 
   it('fills the pool from the signed-in profile and tells a last pick', () => {
     const [mine, other] = playing('middle');
+    const base = profileRecord();
+    const entry = base.pool[0]!;
     const profile: Profile = {
-      roles: { main: 'middle', secondary: null },
+      ...base,
+      roles: { main: 'middle', secondary: null, shares: { middle: 1 } },
       pool: [
-        { championId: mine, role: 'middle', comfort: 0.9, games: 40, wins: 24, rank: 1 },
-        { championId: other, role: 'middle', comfort: 0.5, games: 12, wins: 6, rank: 2 },
+        { ...entry, championId: mine ?? 0, rank: 1 },
+        { ...entry, championId: other ?? 0, comfort: 0.5, games: 12, wins: 6, rank: 2 },
       ],
     };
     const others = [...playing('top'), ...playing('jungle'), ...playing('bottom'), ...playing('utility')];

@@ -14,8 +14,8 @@ import { readyChampionData, readyStaticData } from '../../test-support/static-ga
 import type { TraitsMap } from '../engineLink';
 import { DraftView } from './DraftView';
 
-vi.mock('../../data/championData', async (actual) => ({
-  ...(await actual<typeof import('../../data/championData')>()),
+vi.mock('../../data/staticData', async (actual) => ({
+  ...(await actual<typeof import('../../data/staticData')>()),
   useStaticData: () => readyStaticData('en_US'),
 }));
 

@@ -1,5 +1,6 @@
 import { useCallback } from 'react';
-import type { ChampionData, StaticNames } from '../../data/championData';
+import type { ChampionData } from '../../data/championData';
+import type { StaticNames } from '../../data/staticData';
 import { formatReason, type Reason } from '../../i18n/format';
 import { useI18n } from '../../i18n/I18nProvider';
 import { championText } from './championLabel';

@@ -1,5 +1,6 @@
 import { Fragment, type ReactNode } from 'react';
-import type { ChampionData, StaticNames } from '../../data/championData';
+import type { ChampionData } from '../../data/championData';
+import type { StaticNames } from '../../data/staticData';
 import type { ItemSetup, Reason } from '../../engine';
 import { formatDelta } from '../../i18n/format';
 import { useI18n } from '../../i18n/I18nProvider';

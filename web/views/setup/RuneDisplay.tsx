@@ -1,4 +1,4 @@
-import type { StaticNames } from '../../data/championData';
+import type { StaticNames } from '../../data/staticData';
 import type { Reason, RuneChoice, RuneSetup } from '../../engine';
 import { useI18n } from '../../i18n/I18nProvider';
 import { Reasons } from '../draft/Reasons';

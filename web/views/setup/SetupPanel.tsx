@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import type { ChampionData, StaticNames } from '../../data/championData';
+import type { ChampionData } from '../../data/championData';
+import type { StaticNames } from '../../data/staticData';
 import type { Setup } from '../../engine';
 import { isInsideHost } from '../../host/bridge';
 import { lcuImportItems, lcuImportRunes } from '../../host/commands';

@@ -1,4 +1,4 @@
-import type { StaticNames } from '../../data/championData';
+import type { StaticNames } from '../../data/staticData';
 import { spellDisplayOrder, type Reason, type SpellChoice } from '../../engine';
 import { useI18n } from '../../i18n/I18nProvider';
 import { Reasons } from '../draft/Reasons';

@@ -14,8 +14,8 @@ import { readyChampionData, readyStaticData } from '../../test-support/static-ga
 import { useSetup } from './useSetup';
 
 const STATICS = readyStaticData('en_US');
-vi.mock('../../data/championData', async (actual) => ({
-  ...(await actual<typeof import('../../data/championData')>()),
+vi.mock('../../data/staticData', async (actual) => ({
+  ...(await actual<typeof import('../../data/staticData')>()),
   useStaticData: (version: string | null) => (version === null ? { status: 'loading' } : STATICS),
 }));
 vi.mock('../../engine', async (actual) => {

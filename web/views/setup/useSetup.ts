@@ -1,5 +1,6 @@
 import { useMemo } from 'react';
-import { useStaticData, type ChampionData, type GameStaticData, type StaticNames } from '../../data/championData';
+import type { ChampionData } from '../../data/championData';
+import { useStaticData, type GameStaticData, type StaticNames } from '../../data/staticData';
 import { buildSetup, buildSetupInput, type Setup, type SetupInput } from '../../engine';
 import { useI18n } from '../../i18n/I18nProvider';
 import type { BundleState } from '../../server/useStatsBundle';
