@@ -13,7 +13,7 @@ import { GameView } from './GameView';
 import { buildStrip, InGameBuild } from './InGamePanel';
 import { LoadingReportView, playerMetaLine } from './LoadingPanel';
 import type { LoadingPlayer, LoadingReport, LoadingSource } from './loadingSource';
-import type { StaticNames } from './parts';
+import type { StaticNames } from '../../data/staticData';
 
 let host: FakeHost | undefined;
 

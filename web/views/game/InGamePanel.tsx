@@ -5,7 +5,10 @@ import type { AccountHolder } from '../../server/useAccount';
 import type { BundleState } from '../../server/useStatsBundle';
 import type { Draft } from '../clientLink';
 import type { TraitsMap } from '../engineLink';
-import { SetupIcon, SkillGrid, useSetup, type StaticNames } from './parts';
+import type { StaticNames } from '../../data/staticData';
+import { SetupIcon } from '../setup/SetupIcon';
+import { SkillGrid } from '../setup/SkillGrid';
+import { useSetup } from '../setup/useSetup';
 
 /** Boots, core items in order, then each situational item: the build shown in game. */
 export function buildStrip(setup: Setup): number[] {
@@ -41,7 +44,7 @@ export function InGameBuild({
             ),
           )}
         </div>
-        {skills && <SkillGrid order={skills.order} label={t('setup.skills')} />}
+        {skills && <SkillGrid order={skills.order} />}
       </section>
       <p className="muted small">{t('ingame.note')}</p>
     </>

@@ -5,7 +5,9 @@ import type { Locale } from '../../i18n/locale';
 import type { Translator } from '../../i18n/translator';
 import type { AccountHolder } from '../../server/useAccount';
 import { serverLoadingSource, type LoadingPlayer, type LoadingReport, type LoadingSource } from './loadingSource';
-import { ChampionIcon, championLabel, useStaticData, type StaticNames } from './parts';
+import { useStaticData, type StaticNames } from '../../data/staticData';
+import { ChampionIcon } from '../draft/ChampionIcon';
+import { championText } from '../draft/championLabel';
 import { useLoadingReport } from './useLoadingReport';
 
 // Apex tiers have no divisions, whatever the record says.
@@ -35,7 +37,7 @@ export function LoadingPlayerRow({ player, champions }: { readonly player: Loadi
       <ChampionIcon championId={player.championId} champions={champions} />
       <div className="player__text">
         <span className="player__label">{label}</span>
-        <span className="player__meta">{playerMetaLine(player, championLabel(player.championId, champions), t, locale)}</span>
+        <span className="player__meta">{playerMetaLine(player, championText(player.championId, champions), t, locale)}</span>
         {player.riotId !== null && (
           <span className="player__meta small">
             {mastery
@@ -73,7 +75,7 @@ export function LoadingReportView({
   const context = {
     locale,
     t,
-    championName: (id: number) => championLabel(id, champions),
+    championName: (id: number) => championText(id, champions),
     ...(names ? { itemName: names.item } : {}),
   };
   const teams = [

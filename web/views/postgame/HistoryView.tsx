@@ -8,7 +8,7 @@ import { useI18n } from '../../i18n/I18nProvider';
 import { activeAccount } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
 import { serverMatchSource, type MatchSource } from './matchSource';
-import { ChampionIcon } from './parts';
+import { ChampionIcon } from '../draft/ChampionIcon';
 import { useMatchHistory } from './useMatchHistory';
 
 export const HISTORY_QUEUES = [420, 440, 400] as const;

@@ -5,7 +5,10 @@ import type { AccountHolder } from '../../server/useAccount';
 import { CurveChart } from './CurveChart';
 import { FeedbackForm } from './FeedbackForm';
 import type { MatchSource, PostgameReport } from './matchSource';
-import { ChampionIcon, championLabel, SetupIcon, useStaticData, type StaticNames } from './parts';
+import { useStaticData, type StaticNames } from '../../data/staticData';
+import { ChampionIcon } from '../draft/ChampionIcon';
+import { championText } from '../draft/championLabel';
+import { SetupIcon } from '../setup/SetupIcon';
 
 export interface PostgameReportPanelProps {
   readonly report: PostgameReport;
@@ -45,7 +48,7 @@ const NOTHING_OWNED: ReadonlySet<number> = new Set();
 
 export function PostgameReportBody({ report, account, champions, source, names }: PostgameReportPanelProps & { readonly names: StaticNames | null }) {
   const { t, locale } = useI18n();
-  const champion = championLabel(report.championId, champions);
+  const champion = championText(report.championId, champions);
   const itemName = (id: number) => (names ? names.item(id) : `#${id}`);
   const { build, curves } = report;
   const { keystone, recommendedKeystone } = build.runes;

@@ -10,7 +10,7 @@ import { accountHolder, CHAMPIONS, linkedAccount, signedIn } from '../../test-su
 import { curvePath, CurveChart } from './CurveChart';
 import { feedbackBody } from './FeedbackForm';
 import type { MatchSource, PostgameReport } from './matchSource';
-import type { StaticNames } from './parts';
+import type { StaticNames } from '../../data/staticData';
 import { PostgameReportBody } from './PostgameReportPanel';
 import { PostgameView } from './PostgameView';
 import { isNewMatch } from './usePostgameReport';
