@@ -32,7 +32,9 @@ export function InGameBuild({
   return (
     <>
       <section className="card">
-        <h2>{t('ingame.title')}</h2>
+        <div className="card__head">
+          <h2>{t('ingame.title')}</h2>
+        </div>
         <div className="row build-strip">
           {buildStrip(setup).map((id, i) =>
             ownedIds.has(id) ? (

@@ -86,7 +86,9 @@ export function LoadingReportView({
     <div className="loading">
       {report.plan.length > 0 && (
         <section className="card">
-          <h2>{t('loading.plan')}</h2>
+          <div className="card__head">
+            <h2>{t('loading.plan')}</h2>
+          </div>
           <ul className="plan">
             {report.plan.map((reason, i) => (
               <li key={i}>{formatReason(reason, context)}</li>

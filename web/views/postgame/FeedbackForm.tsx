@@ -49,7 +49,9 @@ export function FeedbackForm({ account, report, source }: FeedbackFormProps) {
 
   return (
     <section className="card feedback">
-      <h2>{t('postgame.feedback')}</h2>
+      <div className="card__head">
+        <h2>{t('postgame.feedback')}</h2>
+      </div>
       <div className="row">
         <button type="button" className={answer === true ? 'primary' : undefined} onClick={() => setAnswer(true)}>
           {t('postgame.yes')}

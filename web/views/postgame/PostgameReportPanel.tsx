@@ -95,7 +95,9 @@ export function PostgameReportBody({ report, account, champions, source, names }
       </section>
 
       <section className="card">
-        <h2>{t('postgame.build')}</h2>
+        <div className="card__head">
+          <h2>{t('postgame.build')}</h2>
+        </div>
         {names && (
           <div className="build-compare">
             <ItemGroup title={t('postgame.yourBuild')} ids={build.actual} owned={new Set(build.matched)} names={names} />
@@ -122,7 +124,9 @@ export function PostgameReportBody({ report, account, champions, source, names }
       </section>
 
       <section className="card">
-        <h2>{t('postgame.curves')}</h2>
+        <div className="card__head">
+          <h2>{t('postgame.curves')}</h2>
+        </div>
         <div className="row charts">
           <CurveChart title={t('postgame.gold')} minutes={curves.minutes} mine={curves.gold} theirs={curves.opponentGold} />
           <CurveChart title="CS" minutes={curves.minutes} mine={curves.cs} theirs={curves.opponentCs} />
@@ -131,7 +135,9 @@ export function PostgameReportBody({ report, account, champions, source, names }
 
       {report.moments.length > 0 && (
         <section className="card">
-          <h2>{t('postgame.moments')}</h2>
+          <div className="card__head">
+            <h2>{t('postgame.moments')}</h2>
+          </div>
           <ul className="moments">
             {report.moments.map((moment, i) => {
               const detail =
