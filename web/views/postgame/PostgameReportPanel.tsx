@@ -152,7 +152,8 @@ export function PostgameReportBody({ report, account, champions, source, names }
         </section>
       )}
 
-      <FeedbackForm account={account} report={report} source={source} />
+      {/* A report shown anew gets a fresh form. */}
+      <FeedbackForm key={report.matchId} account={account} report={report} source={source} />
     </>
   );
 }
