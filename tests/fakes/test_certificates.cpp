@@ -79,15 +79,26 @@ TestCertificates make_test_certificates(const fs::path& folder) {
   return certs;
 }
 
+namespace {
+// Removes the run's certificates when the process ends.
+struct OwnedCertificates {
+  TestCertificates certs;
+  ~OwnedCertificates() {
+    std::error_code ignored;
+    if (!certs.folder.empty()) fs::remove_all(certs.folder, ignored);
+  }
+};
+}  // namespace
+
 const TestCertificates& test_certificates() {
   static std::once_flag once;
-  static TestCertificates certs;
+  static OwnedCertificates owned;
   std::call_once(once, [] {
     std::string pattern = (fs::temp_directory_path() / "lark-certs-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp folder");
-    certs = make_test_certificates(pattern);
+    owned.certs = make_test_certificates(pattern);
   });
-  return certs;
+  return owned.certs;
 }
 
 }  // namespace lark::fakes

@@ -117,7 +117,7 @@ TEST(LcuRequest, AnswersFollowTheStatusRules) {
     FakeRoute route;
     std::optional<std::string> value;  // the JSON value returned, as compact text
     bool nothing = false;              // 404: no value and no error
-    std::optional<LcuErrorKind> error;
+    std::optional<LcuErrorKind> error = std::nullopt;
   };
   const std::vector<Row> rows = {
       {"200 JSON", {200, R"( {"a":[1,2],"b":"x"} )"}, R"({"a":[1,2],"b":"x"})"},
