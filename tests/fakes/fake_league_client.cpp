@@ -17,12 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <strings.h>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <thread>
 
 #include "fakes/test_certificates.hpp"
@@ -46,16 +46,26 @@ std::string FakeRequest::header(std::string_view name) const {
   return {};
 }
 
-FakeFrame FakeFrame::text(std::string payload) { return {Kind::Text, std::move(payload)}; }
-FakeFrame FakeFrame::binary(std::string payload) { return {Kind::Binary, std::move(payload)}; }
-FakeFrame FakeFrame::ping() { return {Kind::Ping, {}}; }
-FakeFrame FakeFrame::pong() { return {Kind::Pong, {}}; }
+FakeFrame FakeFrame::text(std::string payload) {
+  return {Kind::Text, std::move(payload)};
+}
+FakeFrame FakeFrame::binary(std::string payload) {
+  return {Kind::Binary, std::move(payload)};
+}
+FakeFrame FakeFrame::ping() {
+  return {Kind::Ping, {}};
+}
+FakeFrame FakeFrame::pong() {
+  return {Kind::Pong, {}};
+}
 FakeFrame FakeFrame::close(std::optional<std::uint16_t> code) {
   FakeFrame frame{Kind::Close, {}};
   frame.close_code = code;
   return frame;
 }
-FakeFrame FakeFrame::drop() { return {Kind::Drop, {}}; }
+FakeFrame FakeFrame::drop() {
+  return {Kind::Drop, {}};
+}
 FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
                            std::string_view data_json) {
   std::string topic = "OnJsonApiEvent";
@@ -121,7 +131,8 @@ struct FakeLeagueClient::Impl {
   asio::awaitable<void> accept_loop() {
     while (true) {
       boost::system::error_code ec;
-      tcp::socket socket = co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
+      tcp::socket socket =
+          co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
       asio::co_spawn(*ioc, serve(std::move(socket)), asio::detached);
     }
@@ -133,7 +144,8 @@ struct FakeLeagueClient::Impl {
     char byte[256];
     boost::system::error_code ec;
     while (!ec) {
-      co_await stream.async_read_some(asio::buffer(byte), asio::redirect_error(asio::use_awaitable, ec));
+      co_await stream.async_read_some(asio::buffer(byte),
+                                      asio::redirect_error(asio::use_awaitable, ec));
     }
   }
 
@@ -164,7 +176,8 @@ struct FakeLeagueClient::Impl {
     while (true) {
       http::request_parser<http::string_body> parser;
       parser.body_limit(64 * 1024 * 1024);
-      co_await http::async_read(*stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      co_await http::async_read(*stream, buffer, parser,
+                                asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
       http::request<http::string_body> request = parser.release();
       FakeRequest logged;
@@ -362,7 +375,9 @@ FakeLeagueClient::~FakeLeagueClient() {
   impl_->ioc.reset();  // destroys the pending connections while the rest is still alive
 }
 
-std::uint16_t FakeLeagueClient::port() const { return impl_->port; }
+std::uint16_t FakeLeagueClient::port() const {
+  return impl_->port;
+}
 
 void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route) {
   std::lock_guard lock(impl_->mutex);

@@ -97,8 +97,9 @@ TEST(LcuBasicAuth, EncodesRiotAndThePassword) {
 TEST(LcuTlsConfig, RefusesUnreadableRoots) {
   EXPECT_TRUE(lcu_tls_config(true).ok()) << "the built-in League root reads";
   EXPECT_TRUE(lcu_tls_config(false, test_certificates().root_pem).ok());
-  for (std::string pem : {std::string(), std::string("not a certificate"),
-                          std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
+  for (std::string pem :
+       {std::string(), std::string("not a certificate"),
+        std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
     auto config = lcu_tls_config(true, pem);
     ASSERT_FALSE(config.ok()) << pem;
     EXPECT_EQ(config.error().kind, LcuErrorKind::Tls);
@@ -230,7 +231,8 @@ TEST(LcuRequest, TrustsOnlyAGoodLeafForTheLoopbackAddress) {
     options.certificate = fakes::FakeServerCertificate{row.leaf.certificate, row.leaf.key};
     FakeLeagueClient fake(options);
     fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
-    const auto result = request(client_for(fake), LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
+    const auto result =
+        request(client_for(fake), LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
     EXPECT_EQ(result.ok(), row.accepted);
     if (!row.accepted) {
       EXPECT_EQ(result.error().kind, LcuErrorKind::Http);
