@@ -75,7 +75,7 @@ std::string champ_select_data() {
          "\"totalTimeInPhase\":30000},\"gameId\":1234567890,\"hasSimultaneousBans\":true}";
 }
 
-void measure(benchmark::State& state, const FakeFrame& frame) {
+void measure(benchmark::State& state, const char* name, const FakeFrame& frame) {
   FakeLeagueClient fake;
   auto emitter = std::make_shared<SignallingEmitter>();
   LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
@@ -140,19 +140,20 @@ void measure(benchmark::State& state, const FakeFrame& frame) {
     state.counters["p99_us"] = p99;
     state.counters["max_us"] = micros.back();
     std::printf("%s: frames %zu, median %.1f us, p99 %.1f us, max %.1f us (target p99 < 1000 us)\n",
-                state.name().c_str(), micros.size(), median, p99, micros.back());
+                name, micros.size(), median, p99, micros.back());
   }
 }
 
 void BM_FrameToEvent_GameflowPhase(benchmark::State& state) {
-  measure(state, FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", "\"ChampSelect\""));
+  measure(state, "gameflow phase",
+          FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", "\"ChampSelect\""));
 }
 
 void BM_FrameToEvent_ChampSelect(benchmark::State& state) {
   const FakeFrame frame =
       FakeFrame::event("/lol-champ-select/v1/session", "Update", champ_select_data());
   state.counters["frame_bytes"] = static_cast<double>(frame.payload.size());
-  measure(state, frame);
+  measure(state, "champ select", frame);
 }
 
 }  // namespace
