@@ -46,25 +46,34 @@ std::string FakeRequest::header(std::string_view name) const {
   return {};
 }
 
+namespace {
+FakeFrame make_frame(FakeFrame::Kind kind, std::string payload = {}) {
+  FakeFrame frame;
+  frame.kind = kind;
+  frame.payload = std::move(payload);
+  return frame;
+}
+}  // namespace
+
 FakeFrame FakeFrame::text(std::string payload) {
-  return {Kind::Text, std::move(payload)};
+  return make_frame(Kind::Text, std::move(payload));
 }
 FakeFrame FakeFrame::binary(std::string payload) {
-  return {Kind::Binary, std::move(payload)};
+  return make_frame(Kind::Binary, std::move(payload));
 }
 FakeFrame FakeFrame::ping() {
-  return {Kind::Ping, {}};
+  return make_frame(Kind::Ping);
 }
 FakeFrame FakeFrame::pong() {
-  return {Kind::Pong, {}};
+  return make_frame(Kind::Pong);
 }
 FakeFrame FakeFrame::close(std::optional<std::uint16_t> code) {
-  FakeFrame frame{Kind::Close, {}};
+  FakeFrame frame = make_frame(Kind::Close);
   frame.close_code = code;
   return frame;
 }
 FakeFrame FakeFrame::drop() {
-  return {Kind::Drop, {}};
+  return make_frame(Kind::Drop);
 }
 FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
                            std::string_view data_json) {

@@ -13,7 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  std::string text = path.string();
+  text.insert(text.begin(), '\'');
+  text.push_back('\'');
+  return text;
 }
 
 void run(const std::string& command) {
