@@ -15,6 +15,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/ssl.h>
 #include <nlohmann/json.hpp>
 
 #include <strings.h>
@@ -368,6 +369,14 @@ FakeLeagueClient::FakeLeagueClient(FakeLeagueClientOptions options)
   }
   impl_->tls.use_certificate_chain_file(certificate.certificate.string());
   impl_->tls.use_private_key_file(certificate.key.string(), asio::ssl::context::pem);
+  SSL_CTX* ctx = impl_->tls.native_handle();
+  const FakeTlsSettings& settings = impl_->options.tls;
+  if ((settings.tls12_only && SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) != 1) ||
+      (!settings.tls12_ciphers.empty() &&
+       SSL_CTX_set_cipher_list(ctx, settings.tls12_ciphers.c_str()) != 1) ||
+      (!settings.groups.empty() && SSL_CTX_set1_groups_list(ctx, settings.groups.c_str()) != 1)) {
+    throw std::runtime_error("the fake's TLS settings were refused");
+  }
   impl_->acceptor = std::make_unique<tcp::acceptor>(
       *impl_->ioc, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   impl_->port = impl_->acceptor->local_endpoint().port();

@@ -246,6 +246,32 @@ TEST(LcuRequest, TrustsOnlyAGoodLeafForTheLoopbackAddress) {
   EXPECT_FALSE(request(league_client.value(), LcuMethod::GET, "/lol-gameflow/v1/session").ok());
 }
 
+TEST(LcuRequest, SpeaksOnlyTheChosenSuitesAndGroups) {
+  struct Row {
+    std::string name;
+    fakes::FakeTlsSettings tls;
+    bool accepted;
+  };
+  const std::vector<Row> rows = {
+      {"TLS 1.3", {}, true},
+      {"TLS 1.2 ECDHE-ECDSA AES-128-GCM", {true, "ECDHE-ECDSA-AES128-GCM-SHA256", ""}, true},
+      {"TLS 1.2 ECDHE-ECDSA ChaCha20", {true, "ECDHE-ECDSA-CHACHA20-POLY1305", ""}, true},
+      {"TLS 1.2 CBC suite", {true, "ECDHE-ECDSA-AES128-SHA256", ""}, false},
+      {"TLS 1.3 with P-521 only", {false, "", "P-521"}, false},
+      {"TLS 1.3 with P-384 only", {false, "", "P-384"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeLeagueClientOptions options;
+    options.tls = row.tls;
+    FakeLeagueClient fake(options);
+    fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
+    const auto result =
+        request(client_for(fake), LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
+    EXPECT_EQ(result.ok(), row.accepted) << (result.ok() ? "" : result.error().message);
+  }
+}
+
 TEST(LcuConnectionSlot, GivesAClientOnlyWhileFilled) {
   FakeLeagueClient fake;
   fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
