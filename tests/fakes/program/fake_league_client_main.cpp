@@ -48,27 +48,27 @@ std::string body_text(const nlohmann::json& route) {
 
 // One scenario frame: an event {uri, eventType, data}, or {text}, {binary}, {ping}, {close},
 // {drop}.
-FakeFrame read_frame(const nlohmann::json& spec) {
+FakeFrame read_frame(const nlohmann::json& item) {
   FakeFrame frame;
-  if (spec.contains("uri")) {
-    frame = FakeFrame::event(spec.at("uri").get<std::string>(), spec.value("eventType", "Update"),
-                             spec.contains("data") ? spec.at("data").dump() : "null");
-  } else if (spec.contains("text")) {
-    frame = FakeFrame::text(spec.at("text").get<std::string>());
-  } else if (spec.contains("binary")) {
-    frame = FakeFrame::binary(spec.at("binary").get<std::string>());
-  } else if (spec.contains("ping")) {
+  if (item.contains("uri")) {
+    frame = FakeFrame::event(item.at("uri").get<std::string>(), item.value("eventType", "Update"),
+                             item.contains("data") ? item.at("data").dump() : "null");
+  } else if (item.contains("text")) {
+    frame = FakeFrame::text(item.at("text").get<std::string>());
+  } else if (item.contains("binary")) {
+    frame = FakeFrame::binary(item.at("binary").get<std::string>());
+  } else if (item.contains("ping")) {
     frame = FakeFrame::ping();
-  } else if (spec.contains("close")) {
-    const auto& code = spec.at("close");
+  } else if (item.contains("close")) {
+    const auto& code = item.at("close");
     frame = code.is_null() ? FakeFrame::close()
                            : FakeFrame::close(static_cast<std::uint16_t>(code.get<int>()));
-  } else if (spec.contains("drop")) {
+  } else if (item.contains("drop")) {
     frame = FakeFrame::drop();
   } else {
     throw std::runtime_error("a frame needs uri, text, binary, ping, close or drop");
   }
-  frame.delay = std::chrono::milliseconds(spec.value("afterMs", 0));
+  frame.delay = std::chrono::milliseconds(item.value("afterMs", 0));
   return frame;
 }
 
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
                                std::chrono::milliseconds(route.value("delayMs", 0))});
     }
     std::vector<FakeFrame> frames;
-    for (const auto& spec : scenario.value("frames", nlohmann::json::array())) {
-      frames.push_back(read_frame(spec));
+    for (const auto& item : scenario.value("frames", nlohmann::json::array())) {
+      frames.push_back(read_frame(item));
     }
     const std::string password = scenario.value("password", "fake-password");
     lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
