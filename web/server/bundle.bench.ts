@@ -1,7 +1,8 @@
 // Download-to-ready of a full-size bundle (about 190,000 rows, 54 MB of JSON, 9.6 MB gzipped),
 // whole and step by step: the whole load should be dominated by decompression and JSON parsing,
 // with validation and indexing behind them. The file is served in process (the fake server's
-// fetch): the network's share is the player's connection, not this code's.
+// fetch): the network's share is the player's connection, not this code's. Budget: hashing,
+// validation and indexing together below a third of gunzip plus parse.
 import { bench, describe } from 'vitest';
 import { buildStatsIndex } from '../engine';
 import { generateBundle } from '../test-support/bundle-generator';
