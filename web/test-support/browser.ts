@@ -101,14 +101,14 @@ export interface PageOptions {
   readonly locale: string;
   /** Installs the fake host before the page's scripts and records these events for the replay. */
   readonly hostEvents?: readonly unknown[];
-  /** Answers for the product server's origin; the shared default when absent. */
-  readonly productServer?: FakeProductServer;
-  /** Answers for the static-data origin; the shared default when absent. */
-  readonly staticData?: FakeStaticData;
   /** Script run right after the fake host is installed, with it as `host` (scripted answers). */
   readonly hostScript?: string;
   /** Opens the build whose product server is the fake one on FAKE_SERVER_PORT, and lets the page reach it. */
   readonly withServer?: boolean;
+  /** Answers for the compiled product server origin (not with `withServer`); the shared default when absent. */
+  readonly productServer?: FakeProductServer;
+  /** Answers for the static-data origin; the shared default when absent. */
+  readonly staticData?: FakeStaticData;
 }
 
 export async function openApp(test: TestBrowser, options: PageOptions): Promise<OpenedPage> {
@@ -121,9 +121,10 @@ export async function openApp(test: TestBrowser, options: PageOptions): Promise<
     (url) => !reachable.some((prefix) => url.href.startsWith(prefix)),
     (route) => route.abort(),
   );
-  // Registered later, so tried first: the two service origins go to their stand-ins.
-  const fallback = options.productServer && options.staticData ? undefined : await defaultServices();
-  await forward(context, SERVER_ORIGIN, (options.productServer ?? fallback!.productServer).origin);
+  // Registered later, so tried first: the compiled service origins go to their stand-ins. The
+  // build made for the fake product server reaches it directly.
+  const fallback = (options.productServer || options.withServer) && options.staticData ? undefined : await defaultServices();
+  if (!options.withServer) await forward(context, SERVER_ORIGIN, (options.productServer ?? fallback!.productServer).origin);
   await forward(context, STATIC_ORIGIN, (options.staticData ?? fallback!.staticData).origin);
   if (options.hostEvents) {
     await context.addInitScript({ content: readFileSync(process.env.LARK_E2E_FAKE_HOST!, 'utf8') });
