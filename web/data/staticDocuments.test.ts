@@ -1,5 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { readFixture, startFakeStaticData, type FakeStaticData } from '../test-support/fake-static-data';
+import { buildSetup, buildStatsIndex, buildTraits } from '../engine';
+import { generateBundle } from '../test-support/bundle-generator';
+import { FIXTURE_VERSION, readFixture, startFakeStaticData, type FakeStaticData } from '../test-support/fake-static-data';
+import { loadChampionData } from './championData';
+import { loadGameStaticData } from './staticData';
 import {
   championDocumentSchema,
   chooseVersion,
@@ -8,6 +12,7 @@ import {
   patchLabel,
   runeDocumentSchema,
   StaticDataError,
+  STATIC_ORIGIN,
   staticUrls,
   summonerDocumentSchema,
   versionListSchema,
@@ -118,5 +123,29 @@ describe('data versions and labels', () => {
     expect(staticUrls.spellImage('15.24.1', 'Summoner Flash.png', 'https://s.test')).toBe(
       'https://s.test/cdn/15.24.1/img/spell/Summoner Flash.png',
     );
+  });
+});
+
+describe('the ready records as the engine reads them', () => {
+  it('feed buildSetup and buildTraits as they are', async () => {
+    const fetchFn = service.fetchVia(STATIC_ORIGIN) as FetchFunction;
+    const [ready, champions] = await Promise.all([
+      loadGameStaticData(fetchFn, FIXTURE_VERSION, 'en_US'),
+      loadChampionData(fetchFn, 'en_US'),
+    ]);
+    if (ready.status !== 'ready' || champions.status !== 'ready') throw new Error('not ready');
+    const bundle = generateBundle('small', 4);
+    const index = buildStatsIndex(bundle);
+    const row = bundle.setups.find((r) => r.setup_kind === 'runes')!;
+    const traits = buildTraits([...champions.byId.values()]);
+    const setup = buildSetup(
+      index,
+      { championId: row.champion_id, role: row.team_position, laneOpponentId: null, enemyChampionIds: [] },
+      { staticData: ready.data, traits, now: 0 },
+    );
+    expect(setup?.runes?.standard.perkIds).toHaveLength(9);
+    expect(setup?.spells?.standard.spellIds).toHaveLength(2);
+    expect(setup?.items).not.toBeNull();
+    expect(ready.names.rune(setup!.runes!.standard.perkIds[0]!)).not.toMatch(/^#/);
   });
 });

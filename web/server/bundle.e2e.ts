@@ -2,10 +2,10 @@
 // bundle, its reuse after a reload, and the champion data's patch label in the header.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, openApp, saveScreenshot, STATIC_ORIGIN, type TestBrowser } from '../test-support/browser';
+import { launchChromium, openApp, saveScreenshot, SERVER_ORIGIN, STATIC_ORIGIN, type TestBrowser } from '../test-support/browser';
 import { generateBundle } from '../test-support/bundle-generator';
 import { addBundleRoutes } from '../test-support/fake-bundle-routes';
-import { startFakeProductServer, type FakeProductServer } from '../test-support/fake-product-server';
+import { json, startFakeProductServer, type FakeProductServer } from '../test-support/fake-product-server';
 import { startFakeStaticData, type FakeStaticData } from '../test-support/fake-static-data';
 import { statusEvent } from '../test-support/lcu-events';
 
@@ -146,6 +146,26 @@ describe('static data in the web view', () => {
     }, STATIC_ORIGIN);
     expect(loaded).toBe(1);
     expect(errors).toEqual([]);
+    await context.close();
+  });
+});
+
+describe('service stand-ins', () => {
+  it('receive the page’s requests for the compiled origins with their headers and bodies', async () => {
+    const remove = productServer.route('PATCH', '/v1/me/settings', (request) => json(200, { echo: request.json }));
+    const { page, context, errors } = await openApp(chromium, { locale: 'en-US', productServer, staticData });
+    const answer = await page.evaluate(async (origin) => {
+      const response = await fetch(`${origin}/v1/me/settings`, {
+        method: 'PATCH',
+        headers: { Authorization: 'Bearer token', 'Content-Type': 'application/json' },
+        body: '{"tier":"gold"}',
+      });
+      return { status: response.status, body: (await response.json()) as unknown };
+    }, SERVER_ORIGIN);
+    expect(answer).toEqual({ status: 200, body: { echo: { tier: 'gold' } } });
+    expect(productServer.requestsTo('PATCH', '/v1/me/settings')[0]?.headers.authorization).toBe('Bearer token');
+    expect(errors).toEqual([]);
+    remove();
     await context.close();
   });
 });

@@ -9,13 +9,13 @@ import { startFakeProductServer, type FakeProductServer } from './fake-product-s
 import { startFakeStaticData, type FakeStaticData } from './fake-static-data';
 
 export const BASE_URL = process.env.LARK_E2E_URL ?? '';
+/** The product server and static-data origins compiled into the page. */
+export const SERVER_ORIGIN = process.env.LARK_E2E_SERVER_ORIGIN ?? '';
+export const STATIC_ORIGIN = process.env.LARK_E2E_STATIC_ORIGIN ?? '';
 /** The same page built with the fake product server's origin (tools/run-e2e.mjs). */
 export const SERVER_BUILD_URL = process.env.LARK_E2E_SERVER_BUILD_URL ?? '';
 /** The loopback port that build's product server address points at; the test starts the fake there. */
 export const FAKE_SERVER_PORT = Number(process.env.LARK_E2E_FAKE_SERVER_PORT ?? 0);
-/** The product server and static-data origins compiled into the page. */
-export const SERVER_ORIGIN = process.env.LARK_E2E_SERVER_ORIGIN ?? '';
-export const STATIC_ORIGIN = process.env.LARK_E2E_STATIC_ORIGIN ?? '';
 const RESULTS = process.env.LARK_E2E_RESULTS ?? join(process.cwd(), 'test-results');
 
 export interface TestBrowser {
@@ -105,7 +105,7 @@ export interface PageOptions {
   readonly hostScript?: string;
   /** Opens the build whose product server is the fake one on FAKE_SERVER_PORT, and lets the page reach it. */
   readonly withServer?: boolean;
-  /** Answers for the product server's origin; the shared default when absent. */
+  /** Answers for the compiled product server origin (not with `withServer`); the shared default when absent. */
   readonly productServer?: FakeProductServer;
   /** Answers for the static-data origin; the shared default when absent. */
   readonly staticData?: FakeStaticData;
@@ -121,9 +121,10 @@ export async function openApp(test: TestBrowser, options: PageOptions): Promise<
     (url) => !reachable.some((prefix) => url.href.startsWith(prefix)),
     (route) => route.abort(),
   );
-  // Registered later, so tried first: the two service origins go to their stand-ins.
-  const fallback = options.productServer && options.staticData ? undefined : await defaultServices();
-  await forward(context, SERVER_ORIGIN, (options.productServer ?? fallback!.productServer).origin);
+  // Registered later, so tried first: the compiled service origins go to their stand-ins. The
+  // build made for the fake product server reaches it directly.
+  const fallback = (options.productServer || options.withServer) && options.staticData ? undefined : await defaultServices();
+  if (!options.withServer) await forward(context, SERVER_ORIGIN, (options.productServer ?? fallback!.productServer).origin);
   await forward(context, STATIC_ORIGIN, (options.staticData ?? fallback!.staticData).origin);
   if (options.hostEvents) {
     await context.addInitScript({ content: readFileSync(process.env.LARK_E2E_FAKE_HOST!, 'utf8') });

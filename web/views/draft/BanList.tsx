@@ -13,18 +13,17 @@ export function BanList({ title, ids, champions }: BanListProps) {
   return (
     <div className="bans">
       <span className="bans__title">{title}</span>
-      {ids.length === 0 ? (
-        <span className="muted">{t('draft.noBans')}</span>
-      ) : (
-        <ul className="bans__list">
-          {ids.map((id, i) => (
-            // A champion can be banned by both a teammate and a rival in some queues: keys by place.
+      <ul className="bans__list">
+        {ids.length === 0 ? (
+          <li className="muted">{t('draft.noBans')}</li>
+        ) : (
+          ids.map((id, i) => (
             <li key={`${i}-${id}`}>
               <ChampionIcon championId={id} champions={champions} size="sm" />
             </li>
-          ))}
-        </ul>
-      )}
+          ))
+        )}
+      </ul>
     </div>
   );
 }

@@ -193,8 +193,8 @@ describe('SetupPanel imports', () => {
       fireEvent.click(screen.getByRole('button', { name: 'Import runes' }));
       await host!.settle();
     });
-    const dialog = screen.getByRole('alertdialog');
-    expect(within(dialog).getByText('All your rune pages are in use. Replace your page "My page"?')).toBeTruthy();
+    const dialog = screen.getByRole('alertdialog', { name: 'All your rune pages are in use. Replace your page "My page"?' });
+    expect(within(dialog).getAllByRole('button').map((b) => b.textContent)).toEqual(['Replace', 'Cancel']);
     expect(runeCalls()).toEqual([
       { request: { championName: 'Ahri', primaryStyleId: 8200, subStyleId: 8100, perkIds: ALT_PAGE.perkIds, replacePageId: null } },
     ]);
@@ -245,6 +245,19 @@ describe('SetupPanel imports', () => {
     });
     const alert = screen.getByRole('alert');
     expect([alert.textContent, alert.className]).toEqual([text, 'bad small']);
+  });
+
+  it('ends an unreadable answer in the error line', async () => {
+    useSetupGives(setupWith());
+    host = installFakeHost();
+    host.respond('lcu_import_runes', null);
+    panel();
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Import runes' }));
+      await host!.settle();
+    });
+    expect(screen.getByRole('alert').textContent).toMatch(/^Could not import: /);
+    expect((screen.getByRole('button', { name: 'Import runes' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('outside the host answers at once that the client is needed, sending nothing', () => {

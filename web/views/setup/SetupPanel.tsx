@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import type { ChampionData } from '../../data/championData';
 import type { StaticNames } from '../../data/staticData';
 import type { Setup } from '../../engine';
@@ -83,6 +83,7 @@ function SetupView(props: SetupViewProps) {
   const { setup, names, champions, runeChoice, runeImport, setRuneImport, itemImport, setItemImport } = props;
   const { t } = useI18n();
   const reasonText = useReasonText(names, champions);
+  const confirmId = useId();
   const championName = championText(setup.championId, champions);
   const opponentName = setup.laneOpponentId === null ? null : championText(setup.laneOpponentId, champions);
 
@@ -94,15 +95,16 @@ function SetupView(props: SetupViewProps) {
     }
     setRuneImport({ kind: 'busy' });
     const request = runePageRequest(shownRunePage(setup.runes, runeChoice), championName, replacePageId);
-    lcuImportRunes(request).then(
-      (answer) =>
+    // An answer that cannot be read ends in the error line too, never in a button stuck at busy.
+    lcuImportRunes(request)
+      .then((answer) =>
         setRuneImport(
           answer.status === 'imported'
             ? { kind: 'done', text: t('setup.importedRunes', { name: answer.name }) }
             : { kind: 'confirm', pageId: answer.pageId, pageName: answer.pageName },
         ),
-      (error: unknown) => setRuneImport({ kind: 'error', text: importErrorText(error, t) }),
-    );
+      )
+      .catch((error: unknown) => setRuneImport({ kind: 'error', text: importErrorText(error, t) }));
   };
 
   const importItems = () => {
@@ -112,10 +114,9 @@ function SetupView(props: SetupViewProps) {
       return;
     }
     setItemImport({ kind: 'busy' });
-    lcuImportItems(itemSetRequest(setup.championId, championName, setup.items, t)).then(
-      (answer) => setItemImport({ kind: 'done', text: t('setup.importedItems', { name: answer.status === 'imported' ? answer.name : '' }) }),
-      (error: unknown) => setItemImport({ kind: 'error', text: importErrorText(error, t) }),
-    );
+    lcuImportItems(itemSetRequest(setup.championId, championName, setup.items, t))
+      .then((answer) => setItemImport({ kind: 'done', text: t('setup.importedItems', { name: answer.status === 'imported' ? answer.name : '' }) }))
+      .catch((error: unknown) => setItemImport({ kind: 'error', text: importErrorText(error, t) }));
   };
 
   return (
@@ -134,8 +135,8 @@ function SetupView(props: SetupViewProps) {
           <div className="setup-actions">
             <ImportButton busy={runeImport.kind === 'busy'} label={t('setup.importRunes')} onPress={() => importRunes(null)} />
             {runeImport.kind === 'confirm' && (
-              <div className="confirm" role="alertdialog" aria-label={t('setup.importRunes')}>
-                <p>{t('setup.replaceConfirm', { name: runeImport.pageName })}</p>
+              <div className="confirm" role="alertdialog" aria-labelledby={confirmId}>
+                <p id={confirmId}>{t('setup.replaceConfirm', { name: runeImport.pageName })}</p>
                 <div className="setup-actions">
                   <button type="button" className="primary" onClick={() => importRunes(runeImport.pageId)}>
                     {t('setup.replace')}
