@@ -1,9 +1,13 @@
-// Stand-in for the home view capability (account card with linking and profile,
-// settings panel). Only the status block, whose texts the screen switch gives, is drawn.
 import type { ChampionData } from '../../data/championData';
+import { isPlatform, platformLabel } from '../../host/platform';
 import type { ShellSettings } from '../../host/shellServices';
+import { useI18n } from '../../i18n';
+import { activeAccount, formatRiotId, type LinkedAccount } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
+import { ProfilePanel } from '../profile/ProfilePanel';
+import { SettingsPanel } from '../settings/SettingsPanel';
 import { StatusPanel } from '../StatusPanel';
+import { AccountLinkFlow } from './AccountLinkFlow';
 
 export interface HomeViewProps {
   readonly title: string;
@@ -16,10 +20,43 @@ export interface HomeViewProps {
   readonly system: ShellSettings;
 }
 
-export function HomeView({ title, body }: HomeViewProps) {
+/** The server is still importing the account's past matches. */
+export function isSynchronising(account: LinkedAccount | null): boolean {
+  const status = account?.backfill?.status;
+  return status === 'pending' || status === 'running';
+}
+
+/** What the program waits for, the account card and the settings. */
+export function HomeView({ title, body, account, champions, platform, onOpenMatch, onOpenHistory, system }: HomeViewProps) {
+  const { t } = useI18n();
+  const { state } = account;
+  const active = state.status === 'signedIn' ? activeAccount(state.me) : null;
+  const syncing = isSynchronising(active);
+
   return (
-    <section className="home" data-placeholder="home-view">
+    <section className="home">
       <StatusPanel title={title} body={body} />
+      <div className="card">
+        <div className="card__head">
+          <h2>{active ? formatRiotId(active) : t('account.title')}</h2>
+          {active && <span className="muted small">{isPlatform(active.platform) ? platformLabel(active.platform) : ''}</span>}
+          {active && !syncing && (
+            <button type="button" className="link" onClick={() => void account.refresh(active.puuid).catch(() => {})}>
+              {t('profile.refresh')}
+            </button>
+          )}
+        </div>
+        {state.status === 'loading' && <p className="muted">{t('assistant.loading')}</p>}
+        {state.status === 'offline' && <p className="muted">{t('account.offline')}</p>}
+        {state.status === 'anonymous' && <p className="muted small">{t('account.linkIntro')}</p>}
+        {syncing && <p className="banner small">{t('profile.syncing', { n: active?.backfill?.matchesFetched ?? 0 })}</p>}
+        {active?.backfill?.status === 'failed' && <p className="bad small">{t('profile.syncFailed')}</p>}
+        {state.status === 'signedIn' && state.profile && (
+          <ProfilePanel profile={state.profile} champions={champions} onOpenMatch={onOpenMatch} onOpenHistory={onOpenHistory} />
+        )}
+        {(state.status === 'anonymous' || state.status === 'signedIn') && <AccountLinkFlow account={account} platform={platform} />}
+      </div>
+      <SettingsPanel account={account} system={system} />
     </section>
   );
 }
