@@ -1,8 +1,9 @@
 // Stand-in for the account capability (session token, linking, profile, account
 // operations). It never signs in: the state stays "anonymous", linking reports
 // that the client is needed, and only the memory settings work, since the
-// draft board and the bundle already read them.
+// draft board and the bundle already read them. The client's account can be read.
 import { useCallback, useMemo, useState } from 'react';
+import { lcuLocalIdentity } from '../host/commands';
 import type { LocalIdentity, Me, Profile, Settings } from './records';
 
 export type AccountState =
@@ -38,6 +39,14 @@ function storedFlashKey(): 'D' | 'F' {
 const ANONYMOUS: AccountState = { status: 'anonymous' };
 const nothing = async () => {};
 
+async function readIdentity(): Promise<LocalIdentity | 'needsClient'> {
+  try {
+    return (await lcuLocalIdentity()) ?? 'needsClient';
+  } catch {
+    return 'needsClient';
+  }
+}
+
 export function useAccount(_gameflowPhase: string | null): AccountHolder {
   const [settings, setSettings] = useState<Settings>(() => ({
     tier: 'emerald_plus',
@@ -60,7 +69,7 @@ export function useAccount(_gameflowPhase: string | null): AccountHolder {
     () => ({
       state: ANONYMOUS,
       settings,
-      readIdentity: async () => 'needsClient',
+      readIdentity,
       link: async () => 'INTERNAL',
       updateSettings,
       activate: nothing,
