@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { saveExport } from '../../host/commands';
 import type { ShellSettings } from '../../host/shellServices';
 import type { AccountHolder } from '../../server/useAccount';
 import { fakeAccount, linkedAccount, me, signedIn } from '../../test-support/account-fixtures';
@@ -151,6 +152,23 @@ describe('SettingsPanel privacy', () => {
     account.exportData.mockResolvedValueOnce(null);
     fireEvent.click(exportButton);
     await waitFor(() => expect(screen.queryByRole('status')).toBeNull());
+  });
+
+  it('in a plain browser, offers the export as a download and names the file', async () => {
+    let link: HTMLAnchorElement | undefined;
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      link = this;
+    });
+    // jsdom has no object addresses; the download only needs one to hand to the link.
+    URL.createObjectURL = vi.fn(() => 'blob:export');
+    URL.revokeObjectURL = vi.fn();
+    const account = fakeAccount(signedIn());
+    account.exportData.mockImplementation(() => saveExport('{"user":{}}'));
+    renderIn('en_US', panel(account));
+    fireEvent.click(screen.getByRole('button', { name: 'Export my data' }));
+    expect((await screen.findByRole('status')).textContent).toBe('Data saved to larkspiral-export.json');
+    expect(link?.download).toBe('larkspiral-export.json');
+    vi.restoreAllMocks();
   });
 
   it('signs out without asking', () => {
