@@ -6,13 +6,20 @@ import type { Backfill, LocalIdentity } from '../../server/records';
 import type { AccountHolder, AccountState } from '../../server/useAccount';
 import { fakeAccount, linkedAccount, me, profile, signedIn } from '../../test-support/account-fixtures';
 import { renderIn, shellSettings } from '../../test-support/render-i18n';
+import { installFakeHost, type FakeHost } from '../../test-support/fake-host';
+import { phaseEvent, statusEvent } from '../../test-support/lcu-events';
+import { App } from '../App';
 import { HomeView } from './HomeView';
 
 const NO_CHAMPIONS: ChampionData = { status: 'loading' };
 const IDENTITY: LocalIdentity = { puuid: 'client-puuid-00000000000000', gameName: 'Lark', tagLine: 'EUW' };
 
+let host: FakeHost | undefined;
+
 afterEach(() => {
   cleanup();
+  host?.uninstall();
+  host = undefined;
   localStorage.clear();
 });
 
@@ -207,5 +214,36 @@ describe('AccountLinkFlow', () => {
     await screen.findByRole('alert');
     fireEvent.change(screen.getByRole('combobox', { name: 'Language' }), { target: { value: 'es_ES' } });
     expect(screen.getByRole('alert').textContent).toBe('Abre el cliente de LoL e inicia sesión para vincular tu cuenta.');
+  });
+});
+
+describe('the link flow across screens', () => {
+  it('lasts while the screens of the home view change, and starts afresh after another screen', async () => {
+    host = installFakeHost();
+    renderIn('en_US', <App />);
+    await act(() => host!.settle());
+    fireEvent.click(screen.getByRole('button', { name: 'Link account' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Open the LoL client and sign in to link your account.');
+
+    await act(async () => {
+      host!.pushLcuEvent(statusEvent('connected', 'EUW'));
+      host!.pushLcuEvent(phaseEvent('Matchmaking'));
+      await host!.settle();
+    });
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('In queue');
+    expect(screen.getByRole('alert')).toBeTruthy();
+
+    await act(async () => {
+      host!.pushLcuEvent(phaseEvent('ChampSelect'));
+      await host!.settle();
+    });
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Champion select');
+    await act(async () => {
+      host!.pushLcuEvent(phaseEvent('Lobby'));
+      await host!.settle();
+    });
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Home');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Link account' })).toBeTruthy();
   });
 });
