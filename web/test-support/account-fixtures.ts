@@ -1,31 +1,26 @@
-// Account holders and server records for view tests: a holder whose operations are
-// spies (answers scripted per test), and small valid records to build states from.
+// Account holders for view tests: a holder in a given state whose operations are spies
+// (answers scripted per test), and states built from the small server records.
 import { vi } from 'vitest';
 import type { LinkedAccount, Me, Profile, Settings } from '../server/records';
 import type { AccountHolder, AccountState } from '../server/useAccount';
+import { linkedAccount as serverAccount, meRecord, profileRecord } from './server-records';
 
 export const MEMORY_SETTINGS: Settings = { tier: 'emerald_plus', metaVsPool: 0.5, flashKey: 'D' };
 
 export function linkedAccount(overrides: Partial<LinkedAccount> = {}): LinkedAccount {
-  return {
-    puuid: 'puuid-main-0000000000000000',
-    gameName: 'Lark',
-    tagLine: 'EUW',
-    platform: 'euw1',
-    isActive: true,
-    backfill: null,
-    ...overrides,
-  };
+  return serverAccount({ puuid: 'puuid-main-0000000000000000', backfill: null, ...overrides });
 }
 
-export function me(accounts: readonly LinkedAccount[] = [linkedAccount()], settings: Settings = MEMORY_SETTINGS): Me {
-  return { user: { settings }, accounts };
+export function me(accounts: LinkedAccount[] = [linkedAccount()], settings: Settings = MEMORY_SETTINGS): Me {
+  return meRecord(accounts, settings);
 }
 
+/** A profile with nothing in it unless a test puts it there. */
 export function profile(overrides: Partial<Profile> = {}): Profile {
   return {
+    ...profileRecord(),
     ranks: [],
-    roles: { main: null, secondary: null },
+    roles: { main: null, secondary: null, shares: {} },
     pool: [],
     recent: { games: 0, wins: 0 },
     lastMatches: [],

@@ -2,8 +2,8 @@ import type { ChampionData } from '../../data/championData';
 import { isPlatform, platformLabel } from '../../host/platform';
 import type { ShellSettings } from '../../host/shellServices';
 import { useI18n } from '../../i18n';
-import { activeAccount, formatRiotId, type LinkedAccount } from '../../server/records';
-import type { AccountHolder } from '../../server/useAccount';
+import { activeAccount, formatRiotId } from '../../server/records';
+import { isSynchronising, type AccountHolder } from '../../server/useAccount';
 import { ProfilePanel } from '../profile/ProfilePanel';
 import { SettingsPanel } from '../settings/SettingsPanel';
 import { StatusPanel } from '../StatusPanel';
@@ -18,12 +18,6 @@ export interface HomeViewProps {
   readonly onOpenMatch: (matchId: string) => void;
   readonly onOpenHistory: () => void;
   readonly system: ShellSettings;
-}
-
-/** The server is still importing the account's past matches. */
-export function isSynchronising(account: LinkedAccount | null): boolean {
-  const status = account?.backfill?.status;
-  return status === 'pending' || status === 'running';
 }
 
 /** What the program waits for, the account card and the settings. */

@@ -40,12 +40,29 @@ function rank(overrides: Partial<QueueRank>): QueueRank {
 }
 
 function poolEntry(championId: number, overrides: Partial<PoolEntry> = {}): PoolEntry {
-  return { championId, role: 'middle', games: 20, wins: 11, comfort: 0.5, ...overrides };
+  return {
+    championId,
+    role: 'middle',
+    games: 20,
+    wins: 11,
+    smoothedWinrate: 0.52,
+    comfort: 0.5,
+    masteryLevel: null,
+    kda: 3,
+    csPerMin: 7,
+    damagePerMin: 600,
+    visionPerMin: 1,
+    rank: 1,
+    ...overrides,
+  };
 }
 
 function match(matchId: string, overrides: Partial<MatchSummary> = {}): MatchSummary {
   return {
     matchId,
+    queueId: 420,
+    durationS: 1865,
+    role: 'MIDDLE',
     championId: 103,
     win: true,
     kills: 7,
@@ -104,9 +121,9 @@ describe('ProfilePanel ranks', () => {
   });
 
   it.each<[Profile['roles'], string | null]>([
-    [{ main: 'jungle', secondary: 'utility' }, 'Main role: Jungle · secondary: Support'],
-    [{ main: 'bottom', secondary: null }, 'Main role: ADC'],
-    [{ main: null, secondary: 'top' }, null],
+    [{ main: 'jungle', secondary: 'utility', shares: {} }, 'Main role: Jungle · secondary: Support'],
+    [{ main: 'bottom', secondary: null, shares: {} }, 'Main role: ADC'],
+    [{ main: null, secondary: 'top', shares: { top: 1 } }, null],
   ])('writes the roles line for %o', (roles, line) => {
     show(profile({ roles }));
     expect(boxes()[2]?.[1] ?? null).toBe(line);

@@ -1,0 +1,81 @@
+// Small, valid product-server records for tests, and a fetch that sends the page's server
+// requests to a fake product server instead of the built-in base address.
+import { SERVER_BASE } from '../server/api';
+import type { FakeProductServer } from './fake-product-server';
+import type { LinkedAccount, Me, Profile } from '../server/records';
+
+/** A fetch for `vi.stubGlobal('fetch', …)` that answers the server's base address from `server`. */
+export function fetchThrough(server: FakeProductServer): typeof fetch {
+  const realFetch = globalThis.fetch;
+  return (input, init) => {
+    const url = String(input instanceof Request ? input.url : input);
+    return realFetch(url.startsWith(SERVER_BASE) ? server.origin + url.slice(SERVER_BASE.length) : url, init);
+  };
+}
+
+export const TOKEN = 'tok_0123456789abcdefghijklmnopqrstuv';
+export const OTHER_TOKEN = 'tok_zyxwvutsrqponmlkjihgfedcba987654';
+export const PUUID = 'puuid-aaaaaaaaaaaaaaaaaaaaaaaa';
+
+export function linkedAccount(overrides: Partial<LinkedAccount> = {}): LinkedAccount {
+  return {
+    puuid: PUUID,
+    gameName: 'Lark',
+    tagLine: 'EUW',
+    platform: 'euw1',
+    verifiedBy: 'lcu',
+    isActive: true,
+    lastSyncedAt: '2026-12-01T10:00:00Z',
+    backfill: { status: 'done', matchesFetched: 40 },
+    ...overrides,
+  };
+}
+
+export function meRecord(accounts: LinkedAccount[] = [linkedAccount()], settings: Partial<Me['user']['settings']> = {}): Me {
+  return {
+    user: {
+      id: 'user-1',
+      createdAt: '2026-11-01T09:00:00Z',
+      publicProfile: false,
+      settings: { tier: 'emerald_plus', metaVsPool: 0.5, flashKey: 'D', ...settings },
+    },
+    accounts,
+  };
+}
+
+export function profileRecord(puuid = PUUID): Profile {
+  return {
+    account: { puuid, gameName: 'Lark', tagLine: 'EUW', platform: 'euw1', lastSyncedAt: null },
+    ranks: [{ queue: 'RANKED_SOLO_5x5', tier: 'GOLD', division: 'II', lp: 40, wins: 30, losses: 25 }],
+    roles: { main: 'middle', secondary: 'top', shares: { middle: 0.6, top: 0.4 } },
+    pool: [
+      {
+        championId: 103,
+        role: 'middle',
+        games: 20,
+        wins: 12,
+        smoothedWinrate: 0.55,
+        comfort: 0.8,
+        masteryLevel: 7,
+        kda: 3.1,
+        csPerMin: 7.2,
+        damagePerMin: 650,
+        visionPerMin: 0.9,
+        rank: 1,
+      },
+    ],
+    recent: { games: 20, wins: 12 },
+    lastMatches: [],
+    matchesStored: 40,
+    backfill: null,
+  };
+}
+
+/** Like `fetchThrough`, answering in this process with no socket (for tests on fake timers). */
+export function fetchInProcess(server: FakeProductServer): typeof fetch {
+  const realFetch = globalThis.fetch;
+  return (input, init) => {
+    const url = String(input instanceof Request ? input.url : input);
+    return url.startsWith(SERVER_BASE) ? server.fetch(url, init) : realFetch(input, init);
+  };
+}
