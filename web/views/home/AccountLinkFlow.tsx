@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { isPlatform, platformLabel } from '../../host/platform';
 import { useI18n } from '../../i18n';
 import { formatRiotId, type LocalIdentity } from '../../server/records';
@@ -23,7 +23,9 @@ export function AccountLinkFlow({ account, platform }: AccountLinkFlowProps) {
   const [flow, setFlow] = useState<LinkFlowState>({ kind: 'idle' });
   const signedIn = account.state.status === 'signedIn';
   const currentPlatform = useRef(platform);
-  currentPlatform.current = platform;
+  useEffect(() => {
+    currentPlatform.current = platform;
+  }, [platform]);
 
   const start = async () => {
     setFlow({ kind: 'reading' });
