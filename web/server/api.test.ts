@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { errorBody, json, startFakeProductServer, type FakeProductServer } from '../test-support/fake-product-server';
-import { fetchThrough, meRecord, profileRecord, TOKEN } from '../test-support/server-records';
+import { fetchThrough } from '../test-support/server-fetch';
+import { meRecord, profileRecord, TOKEN } from '../test-support/server-records';
 import { api, ApiError, apiRequest, failureCode } from './api';
 import { meSchema } from './records';
 

@@ -3,8 +3,8 @@ import { act, renderHook } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { errorBody, json, startFakeProductServer, type FakeProductServer } from '../test-support/fake-product-server';
 import { installFakeHost, type FakeHost } from '../test-support/fake-host';
+import { fetchInProcess } from '../test-support/server-fetch';
 import {
-  fetchInProcess,
   linkedAccount,
   meRecord,
   OTHER_TOKEN,

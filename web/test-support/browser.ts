@@ -5,6 +5,10 @@ import { join } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
 export const BASE_URL = process.env.LARK_E2E_URL ?? '';
+/** The same page built with the fake product server's origin (tools/run-e2e.mjs). */
+export const SERVER_BUILD_URL = process.env.LARK_E2E_SERVER_BUILD_URL ?? '';
+/** The loopback port that build's product server address points at; the test starts the fake there. */
+export const FAKE_SERVER_PORT = Number(process.env.LARK_E2E_FAKE_SERVER_PORT ?? 0);
 const RESULTS = process.env.LARK_E2E_RESULTS ?? join(process.cwd(), 'test-results');
 
 export interface TestBrowser {
@@ -47,13 +51,20 @@ export interface PageOptions {
   readonly locale: string;
   /** Installs the fake host before the page's scripts and records these events for the replay. */
   readonly hostEvents?: readonly unknown[];
+  /** Script run right after the fake host is installed, with it as `host` (scripted answers). */
+  readonly hostScript?: string;
+  /** Opens the build whose product server is the fake one on FAKE_SERVER_PORT, and lets the page reach it. */
+  readonly withServer?: boolean;
 }
 
 export async function openApp(test: TestBrowser, options: PageOptions): Promise<OpenedPage> {
   const context = await test.browser.newContext({ locale: options.locale, viewport: { width: 1100, height: 720 } });
-  // Only the test server is reachable; anything else fails at once instead of leaving the machine.
+  const base = options.withServer ? SERVER_BUILD_URL : BASE_URL;
+  if (!base) throw new Error('run the browser tests with "npm run e2e"');
+  const reachable = options.withServer ? [`${base}/`, `http://127.0.0.1:${FAKE_SERVER_PORT}/`] : [`${base}/`];
+  // Only the test servers are reachable; anything else fails at once instead of leaving the machine.
   await context.route(
-    (url) => !url.href.startsWith(BASE_URL),
+    (url) => !reachable.some((prefix) => url.href.startsWith(prefix)),
     (route) => route.abort(),
   );
   if (options.hostEvents) {
@@ -61,6 +72,9 @@ export async function openApp(test: TestBrowser, options: PageOptions): Promise<
     await context.addInitScript({
       content: `for (const e of ${JSON.stringify(options.hostEvents)}) globalThis.__LARK_FAKE_HOST__.record(e);`,
     });
+    if (options.hostScript) {
+      await context.addInitScript({ content: `((host) => { ${options.hostScript} })(globalThis.__LARK_FAKE_HOST__);` });
+    }
   }
   const page = await context.newPage();
   const errors: string[] = [];
@@ -68,7 +82,7 @@ export async function openApp(test: TestBrowser, options: PageOptions): Promise<
     if (message.type() === 'error') errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(`${BASE_URL}/`);
+  await page.goto(`${base}/`);
   return { context, page, errors };
 }
 

@@ -1,17 +1,6 @@
-// Small, valid product-server records for tests, and a fetch that sends the page's server
-// requests to a fake product server instead of the built-in base address.
-import { SERVER_BASE } from '../server/api';
-import type { FakeProductServer } from './fake-product-server';
+// Small, valid product-server records for tests (also for the browser tests, so nothing here
+// may depend on build settings).
 import type { LinkedAccount, Me, Profile } from '../server/records';
-
-/** A fetch for `vi.stubGlobal('fetch', …)` that answers the server's base address from `server`. */
-export function fetchThrough(server: FakeProductServer): typeof fetch {
-  const realFetch = globalThis.fetch;
-  return (input, init) => {
-    const url = String(input instanceof Request ? input.url : input);
-    return realFetch(url.startsWith(SERVER_BASE) ? server.origin + url.slice(SERVER_BASE.length) : url, init);
-  };
-}
 
 export const TOKEN = 'tok_0123456789abcdefghijklmnopqrstuv';
 export const OTHER_TOKEN = 'tok_zyxwvutsrqponmlkjihgfedcba987654';
@@ -68,14 +57,5 @@ export function profileRecord(puuid = PUUID): Profile {
     lastMatches: [],
     matchesStored: 40,
     backfill: null,
-  };
-}
-
-/** Like `fetchThrough`, answering in this process with no socket (for tests on fake timers). */
-export function fetchInProcess(server: FakeProductServer): typeof fetch {
-  const realFetch = globalThis.fetch;
-  return (input, init) => {
-    const url = String(input instanceof Request ? input.url : input);
-    return url.startsWith(SERVER_BASE) ? server.fetch(url, init) : realFetch(input, init);
   };
 }

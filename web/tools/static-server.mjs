@@ -69,9 +69,10 @@ export function resolvePath(files, requestPath) {
   return null;
 }
 
-export function startStaticServer(root) {
+/** `serverOrigin`: the product server's origin the build at `root` was made with. */
+export function startStaticServer(root, { serverOrigin = SERVER_ORIGIN } = {}) {
   const files = loadFiles(root);
-  const policy = contentSecurityPolicy(files);
+  const policy = contentSecurityPolicy(files, serverOrigin);
   const server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
     const path = resolvePath(files, url.pathname);
