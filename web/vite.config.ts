@@ -37,6 +37,7 @@ export default defineConfig({
     environment: 'node',
     // Generous: CI may run on two loaded cores; the heaviest tests sweep full generated bundles.
     testTimeout: 30000,
+    setupFiles: ['test-support/vitest-setup.ts'],
     benchmark: {
       include: ['**/*.bench.ts'],
       exclude: ['node_modules/**', 'dist/**'],
