@@ -60,7 +60,7 @@ describe('App', () => {
       host!.pushLcuEvent(champSelectEvent(champSelectSnapshot()));
       await host!.settle();
     });
-    expect(document.querySelector('[data-placeholder="draft-board"]')).not.toBeNull();
+    expect(document.querySelector('section.draft')).not.toBeNull();
     expect(screen.getByText('Bans and picks')).toBeTruthy();
   });
 
