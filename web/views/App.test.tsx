@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { Suspense } from 'react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/I18nProvider';
 import { installFakeHost, type FakeHost } from '../test-support/fake-host';
 import { champSelectEvent, champSelectSnapshot, phaseEvent, statusEvent } from '../test-support/lcu-events';
@@ -13,7 +13,13 @@ import { mount } from './mount';
 
 let host: FakeHost | undefined;
 
+// The services the root loads from are out of reach here: every request fails at once.
+beforeEach(() => {
+  vi.stubGlobal('fetch', () => Promise.reject(new TypeError('offline')));
+});
+
 afterEach(() => {
+  vi.unstubAllGlobals();
   cleanup();
   host?.uninstall();
   host = undefined;
@@ -54,7 +60,7 @@ describe('App', () => {
       host!.pushLcuEvent(champSelectEvent(champSelectSnapshot()));
       await host!.settle();
     });
-    expect(document.querySelector('[data-placeholder="draft-board"]')).not.toBeNull();
+    expect(document.querySelector('section.draft')).not.toBeNull();
     expect(screen.getByText('Bans and picks')).toBeTruthy();
   });
 
