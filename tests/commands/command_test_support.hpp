@@ -1,8 +1,6 @@
 #pragma once
 // Shared set-up of the command tests: a fake League client, a slot that points at it, and the
 // import gate.
-#include <boost/asio/io_context.hpp>
-
 #include <string>
 #include <vector>
 
@@ -17,8 +15,7 @@ namespace lark::lcu::testing {
 struct ClientFixture {
   fakes::FakeLeagueClient fake;
   LcuConnectionSlot slot;
-  boost::asio::io_context gate_context;
-  ImportGate gate{gate_context.get_executor()};
+  ImportGate gate;
 
   ClientFixture() { slot.set({"secret", fake.port()}); }
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "command_test_support.hpp"
+#include "fakes/fake_account_routes.hpp"
 #include "lcu/import/import_items.hpp"
 #include "lcu/import/import_runes.hpp"
 
@@ -21,13 +22,13 @@ struct ImportGateTest : ::testing::Test, testing::ClientFixture {};
 // A double click: two imports started together on a pool of worker threads. Each must finish its
 // requests before the next one reads the client's state.
 TEST_F(ImportGateTest, ImportsRunOneAtATime) {
-  fake.set_route("GET", "/lol-perks/v1/pages", FakeRoute{200, "[]", 200ms});
-  fake.set_json_route("/lol-perks/v1/inventory", R"({"ownedPageCount":5})");
-  fake.set_route("POST", "/lol-perks/v1/pages", FakeRoute{200, "{}", 100ms});
-  fake.set_json_route("/lol-summoner/v1/current-summoner", R"({"summonerId":42})");
+  fakes::FakeAccount account;
+  account.owned_page_count = 5;
+  fakes::serve_account(fake, account);
+  // Slow reads leave room for the other imports to slip in, were they not held back.
+  fake.set_route("GET", "/lol-perks/v1/pages", FakeRoute{200, account.rune_pages, 200ms});
   fake.set_route("GET", "/lol-item-sets/v1/item-sets/42/sets",
-                 FakeRoute{200, R"({"itemSets":[]})", 100ms});
-  fake.set_route("PUT", "/lol-item-sets/v1/item-sets/42/sets", FakeRoute{200, ""});
+                 FakeRoute{200, account.item_sets, 100ms});
 
   boost::asio::thread_pool pool(4);
   const RunePageRequest page{"Ahri", 8100, 8300, std::vector<std::int64_t>(9, 8112), {}};

@@ -2,7 +2,6 @@
 #include <memory>
 #include <utility>
 
-#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 namespace lark::lcu {
@@ -12,7 +11,7 @@ namespace lark::lcu {
 // let in in arrival order. Shared by both import commands for the life of the process.
 class ImportGate {
  public:
-  explicit ImportGate(boost::asio::any_io_executor executor);
+  ImportGate();
   ~ImportGate();
   ImportGate(const ImportGate&) = delete;
   ImportGate& operator=(const ImportGate&) = delete;
