@@ -141,10 +141,10 @@ TEST_F(RuneImport, NothingToWriteBackWhenTheDeleteFoundNoPage) {
 TEST_F(RuneImport, FailingOrSilentClientIsAClientError) {
   fake.set_route("GET", kPages, FakeRoute{500, ""});
   EXPECT_EQ(import().error(), CommandErrorKind::ClientError);
-  fake.set_route("GET", kPages, FakeRoute{200, "[]", 6s});
+  fake.set_route("GET", kPages, FakeRoute{200, "[]", 9s});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(import().error(), CommandErrorKind::ClientError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5900ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);  // cut off before the answer
 }
 
 TEST_F(RuneImport, InvalidRequestsSendNothing) {

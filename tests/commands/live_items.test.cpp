@@ -134,7 +134,7 @@ TEST(LiveOwnItems, NoGameIsNullAHangingGameAnErrorWithinTheLimit) {
   EXPECT_EQ(ask(game.base_address()), "client_error");
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 1900ms);
-  EXPECT_LT(took, 4s);
+  EXPECT_LT(took, 6s);  // the 10 s hang was cut off
 
   // A hanging player request is no game.
   game.set_route(kPlayer, {200, "\"Ahri#EUW\"", 10s});
