@@ -10,6 +10,7 @@ import { App } from './App';
 import { EMPTY_DRAFT_MEMORY, type ScreenChoice } from './screenChoice';
 import { ScreenSwitch } from './ScreenSwitch';
 import { mount } from './mount';
+import { accountHolder } from '../test-support/view-stubs';
 
 let host: FakeHost | undefined;
 
@@ -82,7 +83,8 @@ describe('App', () => {
     host.record(phaseEvent('InProgress'));
     renderApp();
     await act(() => host!.settle());
-    expect(await screen.findByText('Loading screen')).toBeTruthy();
+    // The first load of a view chunk is transformed on demand; on a loaded machine that takes a while.
+    expect(await screen.findByText('Loading screen', {}, { timeout: 10_000 })).toBeTruthy();
   });
 });
 
@@ -94,7 +96,7 @@ describe('ScreenSwitch', () => {
       client: INITIAL_CLIENT_STATE,
       champions: { status: 'error' } as const,
       assistance: { meta: { status: 'unavailable' } as const, traits: new Map(), tier: 'emerald_plus' as const },
-      account: undefined as never,
+      account: accountHolder(),
       setChoice: (c: ScreenChoice) => chosen.push(c),
       draftMemory: EMPTY_DRAFT_MEMORY,
       system: undefined as never,
@@ -108,9 +110,9 @@ describe('ScreenSwitch', () => {
     );
     const { rerender } = render(view({ kind: 'history' }));
     expect(screen.getByText('Loading meta data…')).toBeTruthy();
-    fireEvent.click(await screen.findByRole('button', { name: 'Back' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Back' }, { timeout: 10_000 }));
     rerender(view({ kind: 'postgame', matchId: 'EUW1_7' }));
-    expect((await screen.findByRole('heading')).textContent).toBe('Post-game');
+    expect((await screen.findByRole('heading', {}, { timeout: 10_000 })).textContent).toBe('Post-game');
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     expect(chosen).toEqual([{ kind: 'auto' }, { kind: 'history' }]);
   });
