@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lcu/events.hpp"
+
+namespace lark::lcu {
+namespace {
+
+constexpr const char* kIgnored = "ignored";
+constexpr const char* kFailure = "failure";
+
+// The event's JSON, or "ignored" / "failure".
+std::string outcome(std::string_view frame) {
+  const RouteResult r = parse_wamp_event(frame);
+  switch (r.outcome) {
+    case RouteResult::Outcome::event:
+      return lcu_event_json(*r.event);
+    case RouteResult::Outcome::ignored:
+      return kIgnored;
+    case RouteResult::Outcome::reader_failure:
+      return kFailure;
+  }
+  return "?";
+}
+
+std::string frame(const std::string& uri, const std::string& rest) {
+  return R"([8,"OnJsonApiEvent",{"uri":")" + uri + "\"" + rest + "}]";
+}
+
+const std::string kPhase = "/lol-gameflow/v1/gameflow-phase";
+const std::string kSession = "/lol-gameflow/v1/session";
+const std::string kChamp = "/lol-champ-select/v1/session";
+const std::string kPickable = "/lol-champ-select/v1/pickable-champion-ids";
+
+const std::string kMinimalSnapshot =
+    R"({"localPlayerCellId":3,"isCustomGame":false,"myTeam":[],"theirTeam":[],)"
+    R"("bans":{"myTeamBans":[],"theirTeamBans":[]},"actions":[],)"
+    R"("timer":{"phase":"","adjustedTimeLeftInPhase":0,"isInfinite":false}})";
+
+TEST(WampFrames, BecomeEventsOrAreIgnoredOrFail) {
+  const struct {
+    std::string frame, expect;
+  } cases[] = {
+      // Gameflow phase: the string in data, else "None"; the deletion mark plays no part.
+      {frame(kPhase, R"(,"eventType":"Update","data":"ChampSelect")"),
+       R"({"kind":"gameflowPhase","phase":"ChampSelect"})"},
+      {frame(kPhase, R"(,"eventType":"Delete","data":"Lobby")"),
+       R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+      {frame(kPhase, R"(,"data":null)"), R"({"kind":"gameflowPhase","phase":"None"})"},
+      {frame(kPhase, R"(,"data":7)"), R"({"kind":"gameflowPhase","phase":"None"})"},
+      {frame(kPhase, ""), R"({"kind":"gameflowPhase","phase":"None"})"},
+      // Gameflow session.
+      {frame(kSession, R"(,"eventType":"Update","data":{"gameData":{"queue":{"id":420}}})"),
+       R"({"kind":"gameflowSession","queueId":420,"isCustomGame":false})"},
+      {frame(kSession, R"(,"data":{"gameData":{"queue":{"id":0},"isCustomGame":true}})"),
+       R"({"kind":"gameflowSession","queueId":null,"isCustomGame":true})"},
+      {frame(kSession, R"(,"data":{"gameData":{}})"),
+       R"({"kind":"gameflowSession","queueId":null,"isCustomGame":false})"},
+      {frame(kSession, R"(,"eventType":"Delete","data":{"gameData":null})"),
+       R"({"kind":"gameflowSession","queueId":null,"isCustomGame":false})"},
+      {frame(kSession, R"(,"data":{"gameData":null})"), kFailure},
+      // Champ select.
+      {frame(kChamp, R"(,"eventType":"Delete","data":{"localPlayerCellId":3,"timer":{}})"),
+       R"({"kind":"champSelect","snapshot":null})"},
+      {frame(kChamp, R"(,"eventType":"delete","data":{"localPlayerCellId":3,"timer":{}})"),
+       R"({"kind":"champSelect","snapshot":)" + kMinimalSnapshot + "}"},
+      {frame(kChamp, R"(,"eventType":"Delete","data":"garbage")"),
+       R"({"kind":"champSelect","snapshot":null})"},
+      {frame(kChamp, R"(,"eventType":5,"data":null)"), R"({"kind":"champSelect","snapshot":null})"},
+      {frame(kChamp, R"(,"data":{"localPlayerCellId":3})"), kFailure},
+      // Pickable champions.
+      {frame(kPickable, R"(,"data":[])"), R"({"kind":"pickableChampions","ids":[]})"},
+      {frame(kPickable, R"(,"data":[266,103,-1])"),
+       R"({"kind":"pickableChampions","ids":[266,103,-1]})"},
+      {frame(kPickable, R"(,"eventType":"Delete","data":[1])"),
+       R"({"kind":"pickableChampions","ids":[]})"},
+      {frame(kPickable, R"(,"data":[1,2.0])"), kFailure},
+      {frame(kPickable, R"(,"data":{"ids":[1]})"), kFailure},
+      {frame(kPickable, R"(,"data":[1,9223372036854775808])"), kFailure},
+      // Not an event of a followed resource.
+      {frame(kPhase + "/", R"(,"data":"Lobby")"), kIgnored},
+      {frame("/LOL-gameflow/v1/gameflow-phase", R"(,"data":"Lobby")"), kIgnored},
+      {frame("/lol-summoner/v1/current-summoner", R"(,"data":{})"), kIgnored},
+      {R"([8.0,"t",{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby"}])", kIgnored},
+      {R"([8,"t"])", kIgnored},
+      {R"([5,"t",{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby"}])", kIgnored},
+      {R"([9223372036854775808,"t",{}])", kIgnored},
+      {R"([8,"t",[]])", kIgnored},
+      {R"([8,"t",{"uri":5,"data":"Lobby"}])", kIgnored},
+      {R"([8,"t",{"data":"Lobby"}])", kIgnored},
+      {R"([])", kIgnored},
+      {R"({"uri":"/lol-gameflow/v1/gameflow-phase"})", kIgnored},
+      {R"([8,"t",{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby"}] x)", kIgnored},
+      {"", kIgnored},
+      // The topic is not examined; further elements do not matter.
+      {R"([8,null,{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby"},{}])",
+       R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(c.frame), c.expect) << c.frame;
+}
+
+TEST(LcuEventJson, StatusAndTextEscaping) {
+  EXPECT_EQ(lcu_event_json(LcuEvent::status(LcuStatus::searching)),
+            R"({"kind":"status","status":"searching","region":null})");
+  EXPECT_EQ(lcu_event_json(LcuEvent::status(LcuStatus::connected, "LA1")),
+            R"({"kind":"status","status":"connected","region":"LA1"})");
+  EXPECT_EQ(lcu_event_json(LcuEvent::status(LcuStatus::disconnected)),
+            R"({"kind":"status","status":"disconnected","region":null})");
+  EXPECT_EQ(lcu_event_json(LcuEvent::gameflow_phase(std::string("a\x7f\t\x1b\"\xC3\xB1"))),
+            "{\"kind\":\"gameflowPhase\",\"phase\":\"a\x7f\\t\\u001b\\\"\xC3\xB1\"}");
+  EXPECT_EQ(lcu_event_json(LcuEvent::gameflow_session(INT64_MIN, true)),
+            R"({"kind":"gameflowSession","queueId":-9223372036854775808,"isCustomGame":true})");
+}
+
+TEST(FollowedResources, RouteToTheirKinds) {
+  for (const auto& r : FOLLOWED_RESOURCES) {
+    const RouteResult result = route_lcu_event(r.path, true, json::Value());
+    ASSERT_TRUE(result.event) << r.path;
+    EXPECT_EQ(result.event->kind(), r.kind) << r.path;
+  }
+}
+
+}  // namespace
+}  // namespace lark::lcu
