@@ -1,0 +1,461 @@
+#include "fakes/fake_league_client.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <thread>
+
+#include "fakes/test_certificates.hpp"
+
+namespace lark::fakes {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+using WsStream = websocket::stream<TlsStream>;
+
+std::string FakeRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) {
+      return value;
+    }
+  }
+  return {};
+}
+
+FakeFrame FakeFrame::text(std::string payload) { return {Kind::Text, std::move(payload)}; }
+FakeFrame FakeFrame::binary(std::string payload) { return {Kind::Binary, std::move(payload)}; }
+FakeFrame FakeFrame::ping() { return {Kind::Ping, {}}; }
+FakeFrame FakeFrame::pong() { return {Kind::Pong, {}}; }
+FakeFrame FakeFrame::close(std::optional<std::uint16_t> code) {
+  FakeFrame frame{Kind::Close, {}};
+  frame.close_code = code;
+  return frame;
+}
+FakeFrame FakeFrame::drop() { return {Kind::Drop, {}}; }
+FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
+                           std::string_view data_json) {
+  std::string topic = "OnJsonApiEvent";
+  for (char c : uri) topic += c == '/' ? '_' : c;
+  std::string frame_text = "[8,";
+  frame_text += nlohmann::json(topic).dump();
+  frame_text += ",{\"data\":";
+  frame_text += data_json;
+  frame_text += ",\"eventType\":";
+  frame_text += nlohmann::json(std::string(event_type)).dump();
+  frame_text += ",\"uri\":";
+  frame_text += nlohmann::json(std::string(uri)).dump();
+  frame_text += "}]";
+  return text(std::move(frame_text));
+}
+
+struct FakeLeagueClient::Impl {
+  FakeLeagueClientOptions options;
+  std::optional<asio::io_context> ioc{std::in_place};
+  asio::ssl::context tls{asio::ssl::context::tls_server};
+  std::unique_ptr<tcp::acceptor> acceptor;
+  std::uint16_t port = 0;
+  std::thread thread;
+
+  // Shared with the test thread.
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::map<std::pair<std::string, std::string>, FakeRoute> routes;
+  std::vector<FakeRequest> requests;
+  std::vector<FakeRequest> upgrades;
+  std::vector<std::string> ws_messages;
+  std::deque<FakeFrame> frames;
+  std::function<void()> frame_hook;
+  std::size_t pongs = 0;
+  std::size_t close_replies = 0;
+  std::size_t ws_opened = 0;
+  std::size_t ws_ended = 0;
+
+  // The fake's thread only.
+  std::vector<std::weak_ptr<asio::steady_timer>> frame_signals;
+  std::map<std::uint64_t, std::function<void()>> closers;
+  std::uint64_t next_connection = 0;
+
+  void notify() { changed.notify_all(); }
+
+  void signal_frames() {
+    frame_signals.erase(std::remove_if(frame_signals.begin(), frame_signals.end(),
+                                       [](const auto& w) { return w.expired(); }),
+                        frame_signals.end());
+    for (auto& weak : frame_signals) {
+      if (auto timer = weak.lock()) timer->cancel();
+    }
+  }
+
+  std::optional<FakeFrame> pop_frame() {
+    std::lock_guard lock(mutex);
+    if (frames.empty()) return std::nullopt;
+    FakeFrame frame = std::move(frames.front());
+    frames.pop_front();
+    return frame;
+  }
+
+  asio::awaitable<void> accept_loop() {
+    while (true) {
+      boost::system::error_code ec;
+      tcp::socket socket = co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) co_return;
+      asio::co_spawn(*ioc, serve(std::move(socket)), asio::detached);
+    }
+  }
+
+  // Holds a connection open without answering until the peer goes away.
+  template <class Stream>
+  static asio::awaitable<void> stall(Stream& stream) {
+    char byte[256];
+    boost::system::error_code ec;
+    while (!ec) {
+      co_await stream.async_read_some(asio::buffer(byte), asio::redirect_error(asio::use_awaitable, ec));
+    }
+  }
+
+  asio::awaitable<void> serve(tcp::socket socket) {
+    const std::uint64_t id = next_connection++;
+    auto stream = std::make_shared<TlsStream>(std::move(socket), tls);
+    closers[id] = [weak = std::weak_ptr<TlsStream>(stream)] {
+      if (auto s = weak.lock()) {
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(*s).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(*s).socket().close(ignored);
+      }
+    };
+    co_await serve_connection(id, stream);
+    closers.erase(id);
+  }
+
+  asio::awaitable<void> serve_connection(std::uint64_t id, std::shared_ptr<TlsStream> stream) {
+    boost::system::error_code ec;
+    if (options.handshake == FakeHandshake::StallTls) {
+      co_await stall(beast::get_lowest_layer(*stream).socket());
+      co_return;
+    }
+    co_await stream->async_handshake(asio::ssl::stream_base::server,
+                                     asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return;
+    beast::flat_buffer buffer;
+    while (true) {
+      http::request_parser<http::string_body> parser;
+      parser.body_limit(64 * 1024 * 1024);
+      co_await http::async_read(*stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) co_return;
+      http::request<http::string_body> request = parser.release();
+      FakeRequest logged;
+      logged.method = std::string(request.method_string());
+      logged.target = std::string(request.target());
+      for (const auto& field : request) {
+        logged.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      }
+      logged.body = request.body();
+      const bool upgrade = websocket::is_upgrade(request);
+      {
+        std::lock_guard lock(mutex);
+        (upgrade ? upgrades : requests).push_back(logged);
+      }
+      notify();
+      if (upgrade) {
+        if (options.handshake == FakeHandshake::StallUpgrade) {
+          co_await stall(*stream);
+          co_return;
+        }
+        co_await serve_websocket(id, std::move(stream), std::move(request));
+        co_return;
+      }
+      co_await answer(*stream, request);
+      if (!request.keep_alive()) {
+        // The client closes after reading; keep reading so nothing it sent is reset.
+        continue;
+      }
+    }
+  }
+
+  asio::awaitable<void> answer(TlsStream& stream, const http::request<http::string_body>& request) {
+    std::optional<FakeRoute> route;
+    {
+      std::lock_guard lock(mutex);
+      auto it = routes.find({std::string(request.method_string()), std::string(request.target())});
+      if (it != routes.end()) route = it->second;
+    }
+    if (!route) route = FakeRoute{404, "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404}"};
+    if (route->delay.count() > 0) {
+      asio::steady_timer timer(*ioc, route->delay);
+      boost::system::error_code ignored;
+      co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    }
+    http::response<http::string_body> response{static_cast<http::status>(route->status),
+                                               request.version()};
+    if (!route->body.empty()) response.set(http::field::content_type, route->content_type);
+    response.body() = route->body;
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    boost::system::error_code ec;
+    co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, ec));
+  }
+
+  asio::awaitable<void> serve_websocket(std::uint64_t id, std::shared_ptr<TlsStream> tls_stream,
+                                        http::request<http::string_body> request) {
+    auto ws = std::make_shared<WsStream>(std::move(*tls_stream));
+    closers[id] = [weak = std::weak_ptr<WsStream>(ws)] {
+      if (auto s = weak.lock()) {
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(*s).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(*s).socket().close(ignored);
+      }
+    };
+    ws->set_option(websocket::stream_base::decorator(
+        [sub = options.subprotocol](websocket::response_type& response) {
+          if (sub) response.set(http::field::sec_websocket_protocol, *sub);
+        }));
+    boost::system::error_code ec;
+    co_await ws->async_accept(request, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return;
+    {
+      std::lock_guard lock(mutex);
+      ++ws_opened;
+    }
+    notify();
+    ws->control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::pong) {
+        std::lock_guard lock(mutex);
+        ++pongs;
+      }
+    });
+    auto open = std::make_shared<bool>(true);
+    auto signal = std::make_shared<asio::steady_timer>(*ioc);
+    frame_signals.push_back(signal);
+    asio::co_spawn(*ioc, read_websocket(ws, open, signal), asio::detached);
+    co_await write_frames(ws, open, signal);
+  }
+
+  asio::awaitable<void> read_websocket(std::shared_ptr<WsStream> ws, std::shared_ptr<bool> open,
+                                       std::shared_ptr<asio::steady_timer> signal) {
+    while (true) {
+      beast::flat_buffer buffer;
+      boost::system::error_code ec;
+      co_await ws->async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) break;
+      if (ws->got_text()) {
+        std::lock_guard lock(mutex);
+        ws_messages.push_back(beast::buffers_to_string(buffer.data()));
+      }
+      notify();
+    }
+    *open = false;
+    signal->cancel();
+    {
+      std::lock_guard lock(mutex);
+      ++ws_ended;
+    }
+    notify();
+  }
+
+  asio::awaitable<void> write_frames(std::shared_ptr<WsStream> ws, std::shared_ptr<bool> open,
+                                     std::shared_ptr<asio::steady_timer> signal) {
+    boost::system::error_code ec;
+    while (*open) {
+      std::optional<FakeFrame> frame = pop_frame();
+      if (!frame) {
+        signal->expires_at(asio::steady_timer::time_point::max());
+        co_await signal->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        continue;
+      }
+      if (frame->delay.count() > 0) {
+        asio::steady_timer timer(*ioc, frame->delay);
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        if (!*open) co_return;
+      }
+      std::function<void()> hook;
+      {
+        std::lock_guard lock(mutex);
+        hook = frame_hook;
+      }
+      if (hook) hook();
+      ec = {};
+      switch (frame->kind) {
+        case FakeFrame::Kind::Text:
+        case FakeFrame::Kind::Binary:
+          ws->binary(frame->kind == FakeFrame::Kind::Binary);
+          co_await ws->async_write(asio::buffer(frame->payload),
+                                   asio::redirect_error(asio::use_awaitable, ec));
+          break;
+        case FakeFrame::Kind::Ping:
+          co_await ws->async_ping({}, asio::redirect_error(asio::use_awaitable, ec));
+          break;
+        case FakeFrame::Kind::Pong:
+          co_await ws->async_pong({}, asio::redirect_error(asio::use_awaitable, ec));
+          break;
+        case FakeFrame::Kind::Close: {
+          websocket::close_reason reason;
+          if (frame->close_code) reason.code = *frame->close_code;
+          co_await ws->async_close(reason, asio::redirect_error(asio::use_awaitable, ec));
+          if (!ec) {
+            std::lock_guard lock(mutex);
+            ++close_replies;
+          }
+          notify();
+          co_return;
+        }
+        case FakeFrame::Kind::Drop: {
+          boost::system::error_code ignored;
+          beast::get_lowest_layer(*ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+          beast::get_lowest_layer(*ws).socket().close(ignored);
+          co_return;
+        }
+      }
+      if (ec) co_return;
+    }
+  }
+};
+
+FakeLeagueClient::FakeLeagueClient(FakeLeagueClientOptions options)
+    : impl_(std::make_shared<Impl>()) {
+  impl_->options = std::move(options);
+  FakeServerCertificate certificate;
+  if (impl_->options.certificate) {
+    certificate = *impl_->options.certificate;
+  } else {
+    const auto& certs = test_certificates();
+    certificate = {certs.good_leaf.certificate, certs.good_leaf.key};
+  }
+  impl_->tls.use_certificate_chain_file(certificate.certificate.string());
+  impl_->tls.use_private_key_file(certificate.key.string(), asio::ssl::context::pem);
+  impl_->acceptor = std::make_unique<tcp::acceptor>(
+      *impl_->ioc, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  impl_->port = impl_->acceptor->local_endpoint().port();
+  asio::co_spawn(*impl_->ioc, impl_->accept_loop(), asio::detached);
+  impl_->thread = std::thread([impl = impl_.get()] { impl->ioc->run(); });
+}
+
+FakeLeagueClient::~FakeLeagueClient() {
+  impl_->ioc->stop();
+  impl_->thread.join();
+  impl_->closers.clear();
+  impl_->frame_signals.clear();
+  impl_->acceptor.reset();
+  impl_->ioc.reset();  // destroys the pending connections while the rest is still alive
+}
+
+std::uint16_t FakeLeagueClient::port() const { return impl_->port; }
+
+void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes[{std::move(method), std::move(path)}] = std::move(route);
+}
+
+void FakeLeagueClient::set_json_route(std::string path, std::string body, unsigned status) {
+  set_route("GET", std::move(path), FakeRoute{status, std::move(body)});
+}
+
+void FakeLeagueClient::clear_routes() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes.clear();
+}
+
+void FakeLeagueClient::push_frames(std::vector<FakeFrame> frames) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (auto& frame : frames) impl_->frames.push_back(std::move(frame));
+  }
+  asio::post(*impl_->ioc, [impl = impl_.get()] { impl->signal_frames(); });
+}
+
+void FakeLeagueClient::on_frame_written(std::function<void()> hook) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->frame_hook = std::move(hook);
+}
+
+void FakeLeagueClient::drop_connections() {
+  asio::post(*impl_->ioc, [impl = impl_.get()] {
+    auto closers = impl->closers;
+    for (auto& [id, close] : closers) close();
+  });
+}
+
+std::vector<FakeRequest> FakeLeagueClient::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->requests;
+}
+
+std::vector<FakeRequest> FakeLeagueClient::websocket_upgrades() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->upgrades;
+}
+
+std::vector<std::string> FakeLeagueClient::websocket_messages() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->ws_messages;
+}
+
+std::size_t FakeLeagueClient::pongs_received() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->pongs;
+}
+
+std::size_t FakeLeagueClient::close_replies_received() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->close_replies;
+}
+
+std::size_t FakeLeagueClient::websockets_opened() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->ws_opened;
+}
+
+bool FakeLeagueClient::wait_until(const std::function<bool()>& predicate,
+                                  std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!predicate()) {
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                               std::chrono::milliseconds(20))) ==
+            std::cv_status::timeout &&
+        std::chrono::steady_clock::now() >= deadline) {
+      lock.unlock();
+      return predicate();
+    }
+  }
+  return true;
+}
+
+bool FakeLeagueClient::wait_for_websocket_messages(std::size_t count,
+                                                   std::chrono::milliseconds limit) const {
+  return wait_until([&] { return websocket_messages().size() >= count; }, limit);
+}
+
+bool FakeLeagueClient::wait_for_websocket_end(std::chrono::milliseconds limit) const {
+  return wait_until(
+      [&] {
+        std::lock_guard lock(impl_->mutex);
+        return impl_->ws_opened > 0 && impl_->ws_ended >= impl_->ws_opened;
+      },
+      limit);
+}
+
+}  // namespace lark::fakes

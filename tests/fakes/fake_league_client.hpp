@@ -1,0 +1,110 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lark::fakes {
+
+// One scripted answer: status, body, and how long to wait before answering.
+struct FakeRoute {
+  unsigned status = 200;
+  std::string body;
+  std::chrono::milliseconds delay{0};
+  std::string content_type = "application/json";
+};
+
+// One request as the fake received it.
+struct FakeRequest {
+  std::string method;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+  std::string body;
+
+  // The first header of that name (case-insensitive), or "" when absent.
+  std::string header(std::string_view name) const;
+};
+
+// One scripted WebSocket action, taken after `delay`.
+struct FakeFrame {
+  enum class Kind { Text, Binary, Ping, Pong, Close, Drop };
+  Kind kind = Kind::Text;
+  std::string payload;
+  std::optional<std::uint16_t> close_code;  // for Close: none sends an empty close frame
+  std::chrono::milliseconds delay{0};
+
+  static FakeFrame text(std::string payload);
+  static FakeFrame binary(std::string payload);
+  static FakeFrame ping();
+  static FakeFrame pong();
+  static FakeFrame close(std::optional<std::uint16_t> code = std::nullopt);
+  static FakeFrame drop();
+  // A WAMP event frame [8, topic, {"uri", "eventType", "data"}] with `data_json` as written.
+  static FakeFrame event(std::string_view uri, std::string_view event_type,
+                         std::string_view data_json);
+};
+
+// How far the fake takes a new connection before it stalls (holds it open, silent).
+enum class FakeHandshake { Complete, StallTls, StallUpgrade };
+
+struct FakeServerCertificate {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+};
+
+struct FakeLeagueClientOptions {
+  // Empty: the good leaf of `test_certificates()`.
+  std::optional<FakeServerCertificate> certificate;
+  // The answered "Sec-WebSocket-Protocol"; none answers without the header.
+  std::optional<std::string> subprotocol = std::string("wamp");
+  FakeHandshake handshake = FakeHandshake::Complete;
+};
+
+// A stand-in for the League client's local API: HTTPS and WSS (WAMP) on one ephemeral loopback
+// port, served from its own thread. Routes are method + path → answer (unknown ones answer 404);
+// frames are sent, in order, to the open WebSocket (or to the next one that opens).
+class FakeLeagueClient {
+ public:
+  explicit FakeLeagueClient(FakeLeagueClientOptions options = {});
+  ~FakeLeagueClient();
+  FakeLeagueClient(const FakeLeagueClient&) = delete;
+  FakeLeagueClient& operator=(const FakeLeagueClient&) = delete;
+
+  std::uint16_t port() const;
+
+  void set_route(std::string method, std::string path, FakeRoute route);
+  void set_json_route(std::string path, std::string body, unsigned status = 200);
+  void clear_routes();
+
+  void push_frames(std::vector<FakeFrame> frames);
+  // Called on the fake's thread just before each frame is written (for latency measurements).
+  void on_frame_written(std::function<void()> hook);
+  // Closes every open connection at once, without a close frame or a TLS close.
+  void drop_connections();
+
+  std::vector<FakeRequest> requests() const;
+  std::vector<FakeRequest> websocket_upgrades() const;
+  std::vector<std::string> websocket_messages() const;  // text messages the client sent
+  std::size_t pongs_received() const;
+  std::size_t close_replies_received() const;  // answers to the fake's own close frames
+  std::size_t websockets_opened() const;
+
+  // Waits until the client has sent at least `count` text messages over WebSockets.
+  bool wait_for_websocket_messages(std::size_t count, std::chrono::milliseconds limit) const;
+  // Waits until the current WebSocket has ended (closed, dropped or failed).
+  bool wait_for_websocket_end(std::chrono::milliseconds limit) const;
+  // Waits until the predicate over the fake's state holds.
+  bool wait_until(const std::function<bool()>& predicate, std::chrono::milliseconds limit) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace lark::fakes
