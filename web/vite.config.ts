@@ -1,21 +1,34 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { buildOutputCheckPlugin, chunkFileName, licenceNoticesPlugin } from './tools/build-plugins.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
+const outDir = `${here}dist`;
 
 // The page lives in theme/; everything else is imported from the sibling folders.
+// File names are fixed (no content hashes): the host embeds exactly these files.
 export default defineConfig({
   root: `${here}theme`,
-  base: './',
-  plugins: [react()],
+  base: '/',
+  plugins: [react(), licenceNoticesPlugin(here), buildOutputCheckPlugin(outDir)],
   define: {
     __LARK_SERVER_ORIGIN__: JSON.stringify(process.env.LARK_SERVER_ORIGIN ?? 'https://api.larkspiral.invalid'),
     __LARK_STATIC_ORIGIN__: JSON.stringify(process.env.LARK_STATIC_ORIGIN ?? 'https://ddragon.leagueoflegends.com'),
   },
   build: {
-    outDir: `${here}dist`,
+    outDir,
     emptyOutDir: true,
+    cssCodeSplit: false,
+    modulePreload: { polyfill: false },
+    assetsInlineLimit: 0,
+    rolldownOptions: {
+      output: {
+        entryFileNames: 'assets/index.js',
+        chunkFileNames: (chunk) => chunkFileName(chunk.facadeModuleId, chunk.name),
+        assetFileNames: (asset) => (asset.names.some((n) => n.endsWith('.css')) ? 'assets/index.css' : 'assets/[name][extname]'),
+      },
+    },
   },
   test: {
     root: here,

@@ -1,4 +1,4 @@
-import { createRoot } from 'react-dom/client';
+import '../theme/app.css';
+import { mount } from './mount';
 
-const root = document.getElementById('root');
-if (root) createRoot(root).render(<p>Larkspiral</p>);
+mount();
