@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { memberPickState, normalizeDraft, uniquePositive } from './draft';
+import type { EngineDraft } from './engine-types';
 import type { Action, AllyMember, ChampSelectSnapshot } from './events';
 
 const act = (a: Partial<Action> & Pick<Action, 'actorCellId' | 'type'>): Action => ({
@@ -102,6 +103,9 @@ describe('normalizeDraft', () => {
       receivedAt: ctx.receivedAt,
       pendingActionType: null,
     });
+    // The engine reads the same record; this line stops compiling if the two drift apart.
+    const forEngine: EngineDraft = draft;
+    expect(forEngine.localPlayer.assignedPosition).toBe('middle');
     expect(Object.keys(draft)).toEqual([
       'queueId', 'isCustomGame', 'localPlayer', 'allies', 'enemies', 'bans', 'phase', 'timerRemainingMs', 'receivedAt', 'pendingActionType',
     ]);

@@ -1,6 +1,7 @@
 // The host's built-in facilities, each reached through a binding that is its own file and is loaded
 // the first time an operation of that facility runs.
 import type { CheckOptions, Update } from './bindings/updater';
+import { NOT_INSIDE_HOST, isInsideHost } from './bridge';
 
 /** Shares one load between all callers; a failed load fails its callers and is tried again later. */
 export function lazyModule<T>(load: () => Promise<T>): () => Promise<T> {
@@ -17,9 +18,15 @@ export function lazyModule<T>(load: () => Promise<T>): () => Promise<T> {
   };
 }
 
-export const loadAutostartBinding = lazyModule(() => import('./bindings/autostart'));
-export const loadUpdaterBinding = lazyModule(() => import('./bindings/updater'));
-export const loadProcessBinding = lazyModule(() => import('./bindings/process'));
+// In a plain browser the bindings could only fail, so they are not even fetched.
+function hostOnly<T>(load: () => Promise<T>): () => Promise<T> {
+  const shared = lazyModule(load);
+  return () => (isInsideHost() ? shared() : Promise.reject(NOT_INSIDE_HOST));
+}
+
+export const loadAutostartBinding = hostOnly(() => import('./bindings/autostart'));
+export const loadUpdaterBinding = hostOnly(() => import('./bindings/updater'));
+export const loadProcessBinding = hostOnly(() => import('./bindings/process'));
 
 export const autostart = {
   isEnabled: (): Promise<boolean> => loadAutostartBinding().then((b) => b.isEnabled()),
