@@ -2,34 +2,59 @@
 
 #include <gtk/gtk.h>
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/big_stack_thread.hpp"
-#include "platform/directory_assets.hpp"
+#include "config/app_context.hpp"
+#include "host/config_check.hpp"
+#include "platform/client_link.hpp"
+#include "platform/config_assets.hpp"
 #include "platform/secret_store.hpp"
 #include "platform/shell.hpp"
-
-#ifndef LARK_WEB_DIST
-#define LARK_WEB_DIST "web/dist"
-#endif
-#ifndef LARK_DEFAULT_CSP
-#define LARK_DEFAULT_CSP "default-src 'self'; script-src 'self'"
-#endif
 
 namespace lark::platform {
 namespace {
 
 constexpr int kFatalExit = 101;
 
-struct AppContext {
-  std::shared_ptr<const AssetProvider> assets;
-};
+// The tray takes the default window icon as a file: appindicator hands icons to the tray host by
+// name or path, never as pixels.
+std::optional<std::string> write_tray_icon(const config::WindowIcon& icon) {
+  const auto dir = std::filesystem::path(g_get_user_runtime_dir()) / std::string(kAppIdentifier);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const auto path = dir / "tray-icon.png";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(icon.png.data()),
+            static_cast<std::streamsize>(icon.png.size()));
+  if (!out) return std::nullopt;
+  return path.string();
+}
 
-AppContext build_app_context() {
-  return AppContext{std::make_shared<DirectoryAssets>(LARK_WEB_DIST, LARK_DEFAULT_CSP)};
+void set_default_window_icon(const config::WindowIcon& icon) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return;
+  if (gdk_pixbuf_loader_write(loader, icon.png.data(), icon.png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+      gtk_window_set_default_icon(pixbuf);
+    }
+  }
+  g_object_unref(loader);
+}
+
+WindowSettings window_settings(const config::WindowConfig& config) {
+  WindowSettings out;
+  out.label = config.label;
+  out.title = config.title;
+  out.width = static_cast<int>(config.width);
+  out.height = static_cast<int>(config.height);
+  out.min_width = static_cast<int>(config.minWidth.value_or(0));
+  out.min_height = static_cast<int>(config.minHeight.value_or(0));
+  return out;
 }
 
 }  // namespace
@@ -38,31 +63,40 @@ int run(int argc, char** argv) {
   // The arguments are kept as the process got them, before GTK takes its own out.
   std::vector<std::string> args(argv, argv + argc);
 
-  AppContext context;
-  auto outcome = run_on_thread(kContextStackBytes, "app-context",
-                               [&] { context = build_app_context(); });
-  if (auto* failed = std::get_if<ThreadStartFailed>(&outcome)) {
-    std::cerr << "unable to create thread with 8MiB stack: " << failed->system_error << std::endl;
-    return kFatalExit;
-  }
-  if (auto* failed = std::get_if<ThreadFailed>(&outcome)) {
-    std::cerr << "the application context failed during its creation: " << failed->what
-              << std::endl;
-    return kFatalExit;
-  }
+  // The autostart, updater and process facilities register here once they exist in this host.
+
+  // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
+  config::AppContext context =
+      config::build_app_context_on_thread(config::embedded_interface_files());
 
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "error while running Larkspiral: cannot open the display" << std::endl;
     return kFatalExit;
   }
 
+  auto authority = std::make_shared<host::GuardedAuthority>();
+  authority->authority = std::move(context.authority);
+
   ShellOptions options;
   options.args = args;
-  options.assets = context.assets;
-#ifndef NDEBUG
-  options.web.developer_tools = true;
-#endif
+  options.assets = std::make_shared<ConfigAssets>(context.assets, context.settings.security);
+  options.window = window_settings(context.mainWindow());
+  options.start_url = "larkspiral://localhost/" + context.mainWindow().url;
   options.secrets = std::make_shared<SecretServiceStore>();
+  options.check_factory = [authority](const std::string& key) {
+    return host::config_page_call_check(authority, key);
+  };
+  options.start_client_link = start_client_link;
+  const auto& devtools = context.mainWindow().devtools;
+#ifndef NDEBUG
+  options.web.developer_tools = devtools.value_or(true);
+#else
+  options.web.developer_tools = devtools.value_or(false);
+#endif
+  if (context.defaultWindowIcon) {
+    set_default_window_icon(*context.defaultWindowIcon);
+    options.tray_icon_path = write_tray_icon(*context.defaultWindowIcon);
+  }
 
   std::unique_ptr<Shell> shell;
   try {

@@ -55,7 +55,8 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
   d.dispatch_env.tasks = d.io.get_executor();
   d.dispatch_env.async_commands = d.options.async_commands;
 
-  auto check = d.options.check ? d.options.check : host::basic_page_call_check(d.invoke_key);
+  auto check = d.options.check_factory ? d.options.check_factory(d.invoke_key)
+                                       : host::basic_page_call_check(d.invoke_key);
   d.bridge = std::make_unique<host::PageBridge>(host::PageBridge::Hooks{
       std::move(check),
       [this](host::CommandCall call) {

@@ -31,7 +31,8 @@ struct ShellOptions {
   std::optional<std::string> tray_icon_path;
   std::shared_ptr<host::SecretStore> secrets;
   host::AsyncCommands async_commands;
-  host::PageCallCheck check;  // empty: the built-in check for this launch's key
+  // Makes the page-call check for this launch's invoke key; empty: the built-in check.
+  std::function<host::PageCallCheck(const std::string& invoke_key)> check_factory;
   // Registers the client link's shared state and starts its one long-running task (setup step
   // 4 to 6); empty in tools and tests that run without it.
   std::function<void(Shell&)> start_client_link;
