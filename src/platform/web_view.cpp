@@ -167,6 +167,10 @@ void WebView::load(std::string_view url) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(impl_->view), std::string(url).c_str());
 }
 
+void WebView::load_html(const std::string& html, const std::string& base_uri) {
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(impl_->view), html.c_str(), base_uri.c_str());
+}
+
 std::string WebView::uri() const {
   const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(impl_->view));
   return uri ? uri : "";

@@ -39,6 +39,8 @@ class WebView {
 
   void* widget() const;  // the GtkWidget
   void load(std::string_view url);
+  // Shows `html` as the page at `base_uri` (a page of another origin, for tests and tools).
+  void load_html(const std::string& html, const std::string& base_uri);
   std::string uri() const;
   // Runs a script in the page's main world; main thread only; the result is dropped.
   void run_script(const std::string& script);
