@@ -11,7 +11,7 @@
 
 #include "lcu/error.hpp"
 #include "lcu/league_root.hpp"
-#include "lcu/link_credentials.hpp"
+#include "lcu/discovery.hpp"
 #include "lcu/method.hpp"
 #include "lcu/tls_config.hpp"
 

@@ -8,7 +8,7 @@
 #include "lcu/client.hpp"
 #include "lcu/error.hpp"
 #include "lcu/league_root.hpp"
-#include "lcu/link_credentials.hpp"
+#include "lcu/discovery.hpp"
 
 namespace lark::lcu {
 

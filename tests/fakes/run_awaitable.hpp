@@ -24,4 +24,12 @@ T run_awaitable(boost::asio::awaitable<T> task) {
   return std::move(*out);
 }
 
+inline void run_awaitable(boost::asio::awaitable<void> task) {
+  boost::asio::io_context ioc;
+  std::exception_ptr failure;
+  boost::asio::co_spawn(ioc, std::move(task), [&](std::exception_ptr e) { failure = e; });
+  ioc.run();
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace lark::fakes

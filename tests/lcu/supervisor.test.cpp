@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "fakes/recording_emitter.hpp"
+#include "fakes/run_awaitable.hpp"
+#include "lcu/supervisor.hpp"
+
+namespace lark::lcu {
+namespace {
+
+using namespace std::chrono_literals;
+using fakes::run_awaitable;
+
+// Ends a run once the schedule under test has been seen.
+struct StopRun {};
+
+// One scripted session attempt.
+struct Attempt {
+  enum class Kind { Fail, FailAfterConnected, Open };
+  Kind kind = Kind::Fail;
+  std::vector<LcuMessage> messages;  // Open: what the WebSocket yields, then it closes
+};
+
+class ScriptedSource : public LcuMessageSource {
+ public:
+  explicit ScriptedSource(std::vector<LcuMessage> messages) : messages_(std::move(messages)) {}
+  boost::asio::awaitable<LcuMessage> next_message() override {
+    if (next_ < messages_.size()) co_return messages_[next_++];
+    co_return LcuMessage{LcuMessage::Kind::Closed, {}};
+  }
+
+ private:
+  std::vector<LcuMessage> messages_;
+  std::size_t next_ = 0;
+};
+
+// The supervisor's world in virtual time: discovery answers per pass, scripted sessions, and a
+// clock that only the supervisor's waits move.
+struct VirtualWorld {
+  std::function<bool(std::uint32_t pass)> lockfile_found = [](std::uint32_t) { return false; };
+  std::function<bool(std::uint32_t pass)> process_found = [](std::uint32_t) { return false; };
+  std::deque<Attempt> attempts;
+  std::size_t stop_after_waits = 10;
+
+  std::uint32_t passes = 0;
+  std::vector<std::uint32_t> process_scans;
+  std::vector<std::chrono::seconds> waits;
+  std::chrono::seconds now{0};
+  struct Published {
+    std::string event;
+    std::chrono::seconds at;
+    bool slot_filled;
+  };
+  std::vector<Published> published;
+
+  std::shared_ptr<LcuConnectionSlot> slot = std::make_shared<LcuConnectionSlot>();
+
+  void run() {
+    auto emitter = std::make_shared<fakes::RecordingEmitter>();
+    emitter->on_emit = [this](const std::string& payload) {
+      published.push_back({payload, now, slot->get().has_value()});
+    };
+    LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
+    const LcuCredentials credentials{"pw", 50000};
+    LcuSupervisorDeps deps;
+    deps.find_lockfile = [this, credentials]() -> std::optional<LcuCredentials> {
+      const std::uint32_t pass = passes++;
+      if (lockfile_found(pass)) return credentials;
+      return std::nullopt;
+    };
+    deps.find_client_process = [this, credentials]() -> std::optional<LcuCredentials> {
+      const std::uint32_t pass = passes - 1;
+      process_scans.push_back(pass);
+      if (process_found(pass)) return credentials;
+      return std::nullopt;
+    };
+    deps.connect = [this](const LcuPublishContext& ctx, const LcuCredentials&,
+                          LcuSessionProgress& progress)
+        -> boost::asio::awaitable<LcuResult<std::unique_ptr<LcuMessageSource>>> {
+      Attempt attempt;
+      if (!attempts.empty()) {
+        attempt = std::move(attempts.front());
+        attempts.pop_front();
+      }
+      if (attempt.kind == Attempt::Kind::Fail) co_return LcuError::http("refused");
+      publish_lcu_event(ctx, LcuEvent::status(LcuStatus::connected, std::string("EUW")));
+      progress.connected_published = true;
+      if (attempt.kind == Attempt::Kind::FailAfterConnected) co_return LcuError::json("bad read");
+      co_return std::unique_ptr<LcuMessageSource>(
+          std::make_unique<ScriptedSource>(std::move(attempt.messages)));
+    };
+    deps.sleep = [this](std::chrono::seconds wait) -> boost::asio::awaitable<void> {
+      waits.push_back(wait);
+      now += wait;
+      if (waits.size() >= stop_after_waits) throw StopRun{};
+      co_return;
+    };
+    EXPECT_THROW(run_awaitable(run_lcu_supervisor(context, slot, std::move(deps))), StopRun);
+  }
+
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    for (const auto& p : published) out.push_back(p.event);
+    return out;
+  }
+};
+
+const std::string kSearching = R"({"kind":"status","status":"searching","region":null})";
+const std::string kConnected = R"({"kind":"status","status":"connected","region":"EUW"})";
+const std::string kDisconnected = R"({"kind":"status","status":"disconnected","region":null})";
+
+LcuMessage text(std::string t) { return {LcuMessage::Kind::Text, std::move(t)}; }
+LcuMessage phase_frame(std::string phase) {
+  return text(R"([8,"OnJsonApiEvent_lol-gameflow_v1_gameflow-phase",{"uri":"/lol-gameflow/v1/gameflow-phase","eventType":"Update","data":")" +
+              phase + R"("}])");
+}
+std::string phase_event(std::string phase) {
+  return R"({"kind":"gameflowPhase","phase":")" + phase + R"("})";
+}
+
+TEST(LcuSupervisor, SearchesQuietlyAndScansProcessesEveryFifthPass) {
+  VirtualWorld world;
+  world.stop_after_waits = 12;
+  world.run();
+  EXPECT_EQ(world.process_scans, (std::vector<std::uint32_t>{0, 5, 10}));
+  EXPECT_EQ(world.waits, std::vector<std::chrono::seconds>(12, 2s));
+  ASSERT_EQ(world.events(), std::vector<std::string>{kSearching});
+  EXPECT_EQ(world.published[0].at, 0s);
+}
+
+TEST(LcuSupervisor, BacksOffFromAStaleLockfileWithoutScanningOrSearching) {
+  VirtualWorld world;
+  world.lockfile_found = [](std::uint32_t) { return true; };
+  world.stop_after_waits = 7;
+  world.run();
+  EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 5s, 10s, 30s, 30s, 30s}));
+  EXPECT_TRUE(world.process_scans.empty());
+  EXPECT_TRUE(world.events().empty());
+}
+
+TEST(LcuSupervisor, FillsTheSlotOnlyWhileASessionLives) {
+  VirtualWorld world;
+  // Nothing on pass 0, the lockfile on pass 1, gone afterwards.
+  world.lockfile_found = [](std::uint32_t pass) { return pass == 1; };
+  world.attempts.push_back({Attempt::Kind::Open,
+                            {phase_frame("Lobby"), LcuMessage{LcuMessage::Kind::Binary, {}},
+                             text("not json"), text(R"([8,"t",{"uri":5}])"),
+                             phase_frame("ChampSelect")}});
+  world.stop_after_waits = 3;
+  world.run();
+  EXPECT_EQ(world.events(),
+            (std::vector<std::string>{kSearching, kConnected, phase_event("Lobby"),
+                                      phase_event("ChampSelect"), kDisconnected, kSearching}));
+  std::vector<bool> filled;
+  for (const auto& p : world.published) filled.push_back(p.slot_filled);
+  EXPECT_EQ(filled, (std::vector<bool>{false, false, true, true, false, false}));
+  EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{2s, 1s, 2s}));
+  EXPECT_EQ(world.published.back().at, 3s) << "the search resumes 1 s after the session ended";
+  EXPECT_EQ(world.process_scans, (std::vector<std::uint32_t>{0}));
+  EXPECT_FALSE(world.slot->get().has_value());
+}
+
+TEST(LcuSupervisor, ASessionThatFailsAfterConnectedEndsThatState) {
+  VirtualWorld world;
+  world.lockfile_found = [](std::uint32_t pass) { return pass < 2; };
+  world.attempts.push_back({Attempt::Kind::Fail, {}});
+  world.attempts.push_back({Attempt::Kind::FailAfterConnected, {}});
+  world.stop_after_waits = 4;
+  world.run();
+  // Before the mend the page kept "connected" while commands answered "not_connected".
+  EXPECT_EQ(world.events(),
+            (std::vector<std::string>{kConnected, kDisconnected, kSearching}));
+  for (const auto& p : world.published) EXPECT_FALSE(p.slot_filled) << p.event;
+  EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 2s, 2s}));
+}
+
+TEST(LcuSupervisor, AnOpenedSessionResetsTheBackOff) {
+  VirtualWorld world;
+  world.lockfile_found = [](std::uint32_t) { return true; };
+  world.attempts = {{Attempt::Kind::Fail, {}},
+                    {Attempt::Kind::Fail, {}},
+                    {Attempt::Kind::Fail, {}},
+                    {Attempt::Kind::Open, {}},
+                    {Attempt::Kind::Fail, {}},
+                    {Attempt::Kind::Fail, {}}};
+  world.stop_after_waits = 6;
+  world.run();
+  EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 5s, 1s, 1s, 2s}));
+  EXPECT_EQ(world.events(), (std::vector<std::string>{kConnected, kDisconnected}));
+}
+
+TEST(LcuSupervisor, AClientOnlyTheProcessListShowsIsFoundOnAScanPass) {
+  VirtualWorld world;
+  world.process_found = [](std::uint32_t pass) { return pass >= 3; };
+  world.attempts.push_back({Attempt::Kind::Open, {}});
+  world.stop_after_waits = 6;
+  world.run();
+  EXPECT_EQ(world.process_scans, (std::vector<std::uint32_t>{0, 5}));
+  EXPECT_EQ(world.events(), (std::vector<std::string>{kSearching, kConnected, kDisconnected}));
+  EXPECT_EQ(world.published[1].at, 10s);
+}
+
+TEST(LcuBackoffWait, FollowsTheTable) {
+  const std::vector<std::pair<std::uint64_t, std::chrono::seconds>> rows = {
+      {0, 1s}, {1, 1s}, {2, 2s}, {3, 5s}, {4, 10s}, {5, 30s}, {6, 30s}, {~0ull, 30s}};
+  for (const auto& [failures, wait] : rows) EXPECT_EQ(lcu_backoff_wait(failures), wait) << failures;
+}
+
+}  // namespace
+}  // namespace lark::lcu
