@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <fstream>
+#include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,20 @@ void set_default_window_icon(const config::WindowIcon& icon) {
   g_object_unref(loader);
 }
 
+// The League client's root certificate. The end-to-end build alone may trust a test root instead,
+// so the fake League client can stand in for the real one; the shipped program never reads it.
+std::string client_trust_pem() {
+#ifdef LARK_E2E_TRUST_OVERRIDE
+  if (const char* file = std::getenv("LARK_E2E_LCU_ROOT_PEM"); file != nullptr && *file != '\0') {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream pem;
+    pem << in.rdbuf();
+    if (in) return pem.str();
+  }
+#endif
+  return std::string(lcu::league_root_pem());
+}
+
 WindowSettings window_settings(const config::WindowConfig& config) {
   WindowSettings out;
   out.label = config.label;
@@ -86,7 +102,7 @@ int run(int argc, char** argv) {
   options.check_factory = [authority](const std::string& key) {
     return host::config_page_call_check(authority, key);
   };
-  options.start_client_link = start_client_link;
+  options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
   const auto& devtools = context.mainWindow().devtools;
 #ifndef NDEBUG
   options.web.developer_tools = devtools.value_or(true);

@@ -1,11 +1,8 @@
 #include "platform/client_link.hpp"
 
 #include "host/client_link.hpp"
-#include "platform/shell.hpp"
-#if __has_include("lcu/supervisor.hpp")
 #include "lcu/supervisor.hpp"
-#define LARK_HAS_SUPERVISOR 1
-#endif
+#include "platform/shell.hpp"
 
 namespace lark::platform {
 namespace {
@@ -24,14 +21,13 @@ class ShellEmitter : public lcu::LcuEventEmitter {
 
 }  // namespace
 
-void start_client_link(Shell& shell) {
+void start_client_link(Shell& shell, std::string trusted_pem) {
   auto link = host::register_client_link_state(shell.state());
   lcu::LcuPublishContext publish{std::make_shared<ShellEmitter>(shell), link.latest};
-#ifdef LARK_HAS_SUPERVISOR
-  lcu::start_lcu_supervisor(shell.tasks(), std::move(publish), link.slot);
-#else
-  (void)publish;
-#endif
+  lcu::LcuSessionOptions session;
+  session.trusted_pem = std::move(trusted_pem);
+  lcu::start_lcu_supervisor(shell.tasks(), std::move(publish), link.slot,
+                            lcu::lcu_supervisor_deps(lcu::system_discovery_platform(), session));
 }
 
 }  // namespace lark::platform
