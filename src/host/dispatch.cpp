@@ -176,7 +176,19 @@ bool dispatch_command(CommandCall call, DispatchEnv& env) {
   try {
     answer = run_sync(*command, call.args, env);
   } catch (...) {
-    answer = Answer::error(command == Command::save_export ? "write_failed" : "store_error");
+    // Only resource exhaustion gets here; the call is still answered, with its command's word.
+    switch (*command) {
+      case Command::save_export:
+        answer = Answer::error("write_failed");
+        break;
+      case Command::session_load:
+      case Command::session_store:
+      case Command::session_clear:
+        answer = Answer::error("store_error");
+        break;
+      default:
+        answer = Answer::error("Command " + call.name + " failed");
+    }
   }
   call.respond(std::move(answer));
   return true;
