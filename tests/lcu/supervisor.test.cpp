@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+
+#include "fakes/fake_league_client.hpp"
+#include "fakes/lockfile_writer.hpp"
 #include "fakes/recording_emitter.hpp"
 #include "fakes/run_awaitable.hpp"
+#include "fakes/test_certificates.hpp"
 #include "lcu/supervisor.hpp"
 
 namespace lark::lcu {
@@ -205,6 +213,68 @@ TEST(LcuBackoffWait, FollowsTheTable) {
   const std::vector<std::pair<std::uint64_t, std::chrono::seconds>> rows = {
       {0, 1s}, {1, 1s}, {2, 2s}, {3, 5s}, {4, 10s}, {5, 30s}, {6, 30s}, {~0ull, 30s}};
   for (const auto& [failures, wait] : rows) EXPECT_EQ(lcu_backoff_wait(failures), wait) << failures;
+}
+
+}  // namespace
+}  // namespace lark::lcu
+
+namespace lark::lcu {
+namespace {
+
+class FolderDiscovery : public DiscoveryPlatform {
+ public:
+  explicit FolderDiscovery(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::vector<std::filesystem::path> install_folders() const override { return {folder_}; }
+  std::vector<ProcessInfo> process_snapshot() const override { return {}; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The real wiring: lockfile discovery, sessions and the receive loop against the fake client.
+TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
+  fakes::FakeLeagueClient fake;
+  fake.set_json_route("/riotclient/region-locale", R"({"region":"EUW"})");
+  fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("lark-supervisor-" + std::to_string(::getpid()));
+  fakes::write_lockfile(folder, fake.port(), "secret");
+
+  auto emitter = std::make_shared<fakes::RecordingEmitter>();
+  LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
+  auto slot = std::make_shared<LcuConnectionSlot>();
+  LcuSessionOptions session;
+  session.trusted_pem = fakes::test_certificates().root_pem;
+  boost::asio::io_context ioc;
+  start_lcu_supervisor(ioc.get_executor(), context, slot,
+                       lcu_supervisor_deps(std::make_shared<FolderDiscovery>(folder), session));
+  std::thread runtime([&] { ioc.run(); });
+
+  auto emitted = [&](std::size_t n) {
+    return fake.wait_until([&] { return emitter->payloads().size() >= n; }, 5s);
+  };
+  ASSERT_TRUE(emitted(5));
+  ASSERT_TRUE(fake.wait_until([&] { return slot->get().has_value(); }, 5s));
+  EXPECT_EQ(slot->get()->port, fake.port());
+  fake.push_frames({fakes::FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update",
+                                            R"("ChampSelect")"),
+                    fakes::FakeFrame::close(1000)});
+  std::filesystem::remove_all(folder);  // the client has gone: the next pass finds nothing
+  ASSERT_TRUE(emitted(8));
+  ioc.stop();
+  runtime.join();
+
+  const auto payloads = emitter->payloads();
+  EXPECT_EQ(payloads[0], R"({"kind":"status","status":"connected","region":"EUW"})");
+  EXPECT_EQ(payloads[1], R"({"kind":"gameflowPhase","phase":"Lobby"})");
+  EXPECT_EQ(payloads[5], R"({"kind":"gameflowPhase","phase":"ChampSelect"})");
+  EXPECT_EQ(payloads[6], kDisconnected);
+  EXPECT_EQ(payloads[7], kSearching);
+  EXPECT_FALSE(slot->get().has_value());
+  for (const auto& name : emitter->names()) EXPECT_EQ(name, "lcu-event");
+  for (const auto& request : fake.requests()) {
+    EXPECT_EQ(request.header("Authorization"), "Basic cmlvdDpzZWNyZXQ=");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// A stand-in League client for end-to-end runs: serves the scenario's routes over HTTPS, writes a
+// lockfile, and plays the scenario's WebSocket frames to every client that subscribes.
+//
+//   lark-fake-league-client --scenario FILE --lockfile-dir DIR [--certs-dir DIR] [--plays N]
+//
+// It prints the port and the test root certificate to trust, then runs until interrupted (or
+// until it has played the frames N times).
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "fakes/fake_league_client.hpp"
+#include "fakes/lockfile_writer.hpp"
+#include "fakes/test_certificates.hpp"
+
+namespace {
+
+using lark::fakes::FakeFrame;
+using lark::fakes::FakeLeagueClient;
+using lark::fakes::FakeRoute;
+using namespace std::chrono_literals;
+
+std::atomic<bool> g_stop{false};
+void on_signal(int) { g_stop = true; }
+
+int usage() {
+  std::cerr << "usage: lark-fake-league-client --scenario FILE --lockfile-dir DIR "
+               "[--certs-dir DIR] [--plays N]\n";
+  return 2;
+}
+
+std::string body_text(const nlohmann::json& route) {
+  if (route.contains("rawBody")) return route.at("rawBody").get<std::string>();
+  if (route.contains("body")) return route.at("body").dump();
+  return {};
+}
+
+// One scenario frame: an event {uri, eventType, data}, or {text}, {binary}, {ping}, {close}, {drop}.
+FakeFrame read_frame(const nlohmann::json& spec) {
+  FakeFrame frame;
+  if (spec.contains("uri")) {
+    frame = FakeFrame::event(spec.at("uri").get<std::string>(), spec.value("eventType", "Update"),
+                             spec.contains("data") ? spec.at("data").dump() : "null");
+  } else if (spec.contains("text")) {
+    frame = FakeFrame::text(spec.at("text").get<std::string>());
+  } else if (spec.contains("binary")) {
+    frame = FakeFrame::binary(spec.at("binary").get<std::string>());
+  } else if (spec.contains("ping")) {
+    frame = FakeFrame::ping();
+  } else if (spec.contains("close")) {
+    const auto& code = spec.at("close");
+    frame = code.is_null() ? FakeFrame::close()
+                           : FakeFrame::close(static_cast<std::uint16_t>(code.get<int>()));
+  } else if (spec.contains("drop")) {
+    frame = FakeFrame::drop();
+  } else {
+    throw std::runtime_error("a frame needs uri, text, binary, ping, close or drop");
+  }
+  frame.delay = std::chrono::milliseconds(spec.value("afterMs", 0));
+  return frame;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string scenario_path;
+  std::string lockfile_dir;
+  std::string certs_dir;
+  long plays = 0;  // 0: forever
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (arg == "--scenario") scenario_path = next();
+    else if (arg == "--lockfile-dir") lockfile_dir = next();
+    else if (arg == "--certs-dir") certs_dir = next();
+    else if (arg == "--plays") plays = std::stol(next());
+    else return usage();
+  }
+  if (scenario_path.empty() || lockfile_dir.empty()) return usage();
+
+  try {
+    std::ifstream in(scenario_path);
+    if (!in) throw std::runtime_error("cannot read " + scenario_path);
+    const nlohmann::json scenario = nlohmann::json::parse(in);
+
+    lark::fakes::TestCertificates certs =
+        certs_dir.empty() ? lark::fakes::test_certificates()
+                          : lark::fakes::make_test_certificates(certs_dir);
+    lark::fakes::FakeLeagueClientOptions options;
+    options.certificate = lark::fakes::FakeServerCertificate{certs.good_leaf.certificate,
+                                                            certs.good_leaf.key};
+    FakeLeagueClient fake(options);
+    for (const auto& route : scenario.value("routes", nlohmann::json::array())) {
+      fake.set_route(route.value("method", "GET"), route.at("path").get<std::string>(),
+                     FakeRoute{route.value("status", 200u), body_text(route),
+                               std::chrono::milliseconds(route.value("delayMs", 0))});
+    }
+    std::vector<FakeFrame> frames;
+    for (const auto& spec : scenario.value("frames", nlohmann::json::array())) {
+      frames.push_back(read_frame(spec));
+    }
+    const std::string password = scenario.value("password", "fake-password");
+    lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
+
+    std::cout << "port: " << fake.port() << "\n"
+              << "lockfile: " << (std::filesystem::path(lockfile_dir) / "lockfile").string() << "\n"
+              << "trusted root: " << certs.root_pem_file.string() << "\n"
+              << std::flush;
+
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    std::size_t subscriptions_seen = 0;
+    for (long played = 0; !g_stop && (plays == 0 || played < plays);) {
+      // Every client subscribes to the four followed resources before it reads.
+      if (!fake.wait_for_websocket_messages(subscriptions_seen + 4, 200ms)) continue;
+      subscriptions_seen = fake.websocket_messages().size();
+      const std::size_t opened = fake.websockets_opened();
+      fake.push_frames(frames);
+      ++played;
+      std::cout << "playing the scenario to client " << opened << "\n" << std::flush;
+      while (!g_stop && !fake.wait_for_websocket_end(200ms)) {
+      }
+    }
+    std::filesystem::remove(std::filesystem::path(lockfile_dir) / "lockfile");
+  } catch (const std::exception& e) {
+    std::cerr << "lark-fake-league-client: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
