@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/app_context.hpp"
+#include "host/client_commands.hpp"
 #include "host/config_check.hpp"
 #include "platform/client_link.hpp"
 #include "platform/config_assets.hpp"
@@ -102,6 +103,7 @@ int run(int argc, char** argv) {
   options.check_factory = [authority](const std::string& key) {
     return host::config_page_call_check(authority, key);
   };
+  options.async_commands = host::client_commands(client_trust_pem());
   options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
   const auto& devtools = context.mainWindow().devtools;
 #ifndef NDEBUG

@@ -182,3 +182,47 @@ TEST(Dispatch, AsyncCommandsRunAsTasksAndEveryExceptionIsAnAnswer) {
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].value, text(not_yet_available_text("lcu_import_runes")));
 }
+
+#include "host/client_commands.hpp"
+#include "lcu/connection_slot.hpp"
+
+TEST(Dispatch, ClientCommandsReadStateThenRequestAndNeedAConnection) {
+  const nlohmann::json runes = {{"championName", "Ahri"},
+                                {"primaryStyleId", 8100},
+                                {"subStyleId", 8300},
+                                {"perkIds", {8112, 8126, 8138, 8135, 8345, 8347, 5008, 5008, 5002}},
+                                {"replacePageId", nullptr}};
+  const nlohmann::json items = {
+      {"championId", 103},
+      {"championName", "Ahri"},
+      {"blocks", {{{"name", "Start"}, {"itemIds", {1056, 2003}}}}}};
+  {
+    Harness h;  // no connection slot registered
+    h.env.async_commands = client_commands();
+    auto [handled, answers] = h.call("lcu_import_runes", {{"request", runes}});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].value, text(missing_state_text("lcu_import_runes", "slot")));
+  }
+  Harness h;
+  h.state->manage(std::make_shared<lark::lcu::LcuConnectionSlot>());
+  h.env.async_commands = client_commands();
+  struct Case {
+    std::string name;
+    nlohmann::json args;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"lcu_import_runes", nlohmann::json::object(), "`request`"},
+      {"lcu_import_runes", {{"request", "page"}}, "`request`"},
+      {"lcu_import_runes", {{"request", runes}}, "\"not_connected\""},
+      {"lcu_import_items", {{"request", nullptr}}, "`request`"},
+      {"lcu_import_items", {{"request", items}}, "\"not_connected\""},
+      {"lcu_local_identity", nlohmann::json::object(), "\"not_connected\""},
+  };
+  for (const auto& c : cases) {
+    auto [handled, answers] = h.call(c.name, c.args);
+    ASSERT_EQ(answers.size(), 1u) << c.name;
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_NE(answers[0].value.find(c.value), std::string::npos) << c.name << " -> " << answers[0].value;
+  }
+}
