@@ -52,7 +52,7 @@ void set_default_window_icon(const config::WindowIcon& icon) {
 // The League client's root certificate. The end-to-end build alone may trust a test root instead,
 // so the fake League client can stand in for the real one; the shipped program never reads it.
 std::string client_trust_pem() {
-#ifdef LARK_E2E_TRUST_OVERRIDE
+#ifdef LARK_E2E_BUILD
   if (const char* file = std::getenv("LARK_E2E_LCU_ROOT_PEM"); file != nullptr && *file != '\0') {
     std::ifstream in(file, std::ios::binary);
     std::stringstream pem;
@@ -62,6 +62,22 @@ std::string client_trust_pem() {
 #endif
   return std::string(lcu::league_root_pem());
 }
+
+#ifdef LARK_E2E_BUILD
+// End-to-end runs read what the page shows: with LARK_E2E_PAGE_TEXT_EVERY_MS set, the page's
+// visible text goes to standard output as one JSON line at that interval.
+void schedule_page_text_dump(Shell& shell) {
+  const char* every = std::getenv("LARK_E2E_PAGE_TEXT_EVERY_MS");
+  if (every == nullptr || std::atoi(every) <= 0) return;
+  g_timeout_add(static_cast<guint>(std::atoi(every)), [](gpointer data) -> gboolean {
+    static_cast<Shell*>(data)->view().evaluate(
+        "document.body ? document.body.innerText : ''", [](std::optional<std::string> text) {
+          std::cout << "page-text: " << text.value_or("null") << std::endl;
+        });
+    return G_SOURCE_CONTINUE;
+  }, &shell);
+}
+#endif
 
 WindowSettings window_settings(const config::WindowConfig& config) {
   WindowSettings out;
@@ -129,6 +145,9 @@ int run(int argc, char** argv) {
     std::cerr << "Failed to setup app: " << e.what() << std::endl;
     return kFatalExit;
   }
+#ifdef LARK_E2E_BUILD
+  schedule_page_text_dump(*shell);
+#endif
   return shell->run();
 }
 
