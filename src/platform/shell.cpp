@@ -30,6 +30,9 @@ struct Shell::Impl {
   host::CloseAction last_close = host::CloseAction::close;
   int exit_code = 0;
   bool loop_running = false;
+  // Work posted to the main loop checks this first: answers of tasks may arrive after the shell
+  // is gone (in tests, which make several shells in one process).
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   void stop_pool() {
     work.reset();
@@ -65,7 +68,11 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
       [this](std::string script) {
         if (impl_->view) impl_->view->run_script(script);
       },
-      [](std::function<void()> work) { post_to_main(std::move(work)); },
+      [alive = std::weak_ptr<bool>(d.alive)](std::function<void()> work) {
+        post_to_main([alive, work = std::move(work)] {
+          if (alive.lock()) work();
+        });
+      },
       [](std::string_view line) { std::cerr << line << std::endl; },
   });
 
@@ -89,6 +96,7 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
 }
 
 Shell::~Shell() {
+  impl_->alive.reset();
   impl_->stop_pool();
   impl_->window.reset();
   impl_->view.reset();
@@ -120,8 +128,9 @@ void Shell::quit(int exit_code) {
 void Shell::show_main_window() { impl_->window->show_main_window(); }
 
 void Shell::emit(std::string event, std::string payload_json) {
-  post_to_main([this, event = std::move(event), payload = std::move(payload_json)] {
-    impl_->bridge->emit(event, payload);
+  post_to_main([this, alive = std::weak_ptr<bool>(impl_->alive), event = std::move(event),
+                payload = std::move(payload_json)] {
+    if (alive.lock()) impl_->bridge->emit(event, payload);
   });
 }
 

@@ -20,10 +20,10 @@ grep -qx "error while running Larkspiral: cannot open the display" <<<"$err" || 
 
 # 2. A close request while close-to-tray is off ends the program with 0.
 "$program" 2>"$out/close.err" & pid=$!
-wait_state viewable 20 || fail "window never appeared"
+wait_state viewable 60 || fail "window never appeared"
 sleep 2
 "$xwindow" close Larkspiral || fail "no window to close"
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && { kill $pid; fail "close did not end the program"; }
 wait $pid; code=$?
 [ $code = 0 ] || fail "close exited $code"

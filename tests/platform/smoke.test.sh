@@ -32,7 +32,8 @@ import -window root "$out/champ-select.png"
 kill -0 $program_pid || fail "the program ended"
 last=$(grep '^page-text: ' "$out/program.out" | tail -1)
 echo "$last" | cut -c1-400
-grep -q '"' <<<"$last" || fail "the page shows nothing"
+grep -qi 'connected' <<<"$last" || fail "the page never showed the connection"
+grep -qi 'champion select' <<<"$last" || fail "the page never showed champion select"
 
 # Closing while connected still ends the program with 0.
 "$xwindow" close Larkspiral || fail "no window to close"
@@ -41,11 +42,12 @@ wait $program_pid; code=$?
 [ $code = 0 ] || fail "close exited $code"
 
 # A second run with --minimized: connected, yet the window stays unmapped.
+plays=$(grep -c 'playing the scenario' "$out/fake.out")
 "$program" --minimized >"$out/minimized.out" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
-for _ in $(seq 1 300); do [ "$(grep -c 'playing the scenario' "$out/fake.out")" -ge 2 ] && break; sleep 0.1; done
-[ "$(grep -c 'playing the scenario' "$out/fake.out")" -ge 2 ] || fail "the minimized run never subscribed"
+for _ in $(seq 1 300); do [ "$(grep -c 'playing the scenario' "$out/fake.out")" -gt "$plays" ] && break; sleep 0.1; done
+[ "$(grep -c 'playing the scenario' "$out/fake.out")" -gt "$plays" ] || fail "the minimized run never subscribed"
 sleep 3
 state=$("$xwindow" state Larkspiral)
 import -window root "$out/minimized.png"
