@@ -27,12 +27,17 @@ pids+=($program_pid)
 # The program finds the lockfile, connects and subscribes; then the fake plays champion select.
 for _ in $(seq 1 300); do grep -q 'playing the scenario' "$out/fake.out" && break; sleep 0.1; done
 grep -q 'playing the scenario' "$out/fake.out" || fail "the program never subscribed"
-sleep 6
+# The page shows the connection and champion select (it loads slowly on a busy machine).
+shown() { grep '^page-text: ' "$out/program.out" | tail -1; }
+for _ in $(seq 1 600); do
+  last=$(shown)
+  grep -qi 'connected to' <<<"$last" && grep -qi 'champion select' <<<"$last" && break
+  sleep 0.1
+done
 import -window root "$out/champ-select.png"
 kill -0 $program_pid || fail "the program ended"
-last=$(grep '^page-text: ' "$out/program.out" | tail -1)
-echo "$last" | cut -c1-400
-grep -qi 'connected' <<<"$last" || fail "the page never showed the connection"
+echo "$last" | cut -c1-300
+grep -qi 'connected to' <<<"$last" || fail "the page never showed the connection"
 grep -qi 'champion select' <<<"$last" || fail "the page never showed champion select"
 
 # Closing while connected still ends the program with 0.
