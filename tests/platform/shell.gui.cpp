@@ -1,6 +1,7 @@
 // The Linux layer against a real display (run under Xvfb with a session bus of its own).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -243,6 +244,20 @@ TEST(Window, SizesAndMinimizedStart) {
   ASSERT_NE(shell.tray(), nullptr);
   shell.tray()->choose("show");
   EXPECT_TRUE(shell.window().visible());
+}
+
+TEST(WebView, ZoomKeysDoNotZoomAndDeveloperToolsAreOff) {
+  Shell shell(probe_options("zoom"));
+  ASSERT_TRUE(page_ready(shell));
+  auto* view = WEBKIT_WEB_VIEW(shell.view().widget());
+  EXPECT_FALSE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  for (guint key : {GDK_KEY_plus, GDK_KEY_minus, GDK_KEY_equal}) {
+    gtk_test_widget_send_key(GTK_WIDGET(view), key, GDK_CONTROL_MASK);
+  }
+  wait_until([] { return false; }, 300);
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(view), 1.0);
+  EXPECT_EQ(eval(shell, "window.devicePixelRatio"), "1");
 }
 
 TEST(Window, CloseToTrayHidesAndTheTrayBringsItBack) {
