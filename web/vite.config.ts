@@ -35,5 +35,12 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // Generous: CI may run on two loaded cores; the heaviest tests sweep full generated bundles.
+    testTimeout: 30000,
+    setupFiles: ['test-support/vitest-setup.ts'],
+    benchmark: {
+      include: ['**/*.bench.ts'],
+      exclude: ['node_modules/**', 'dist/**'],
+    },
   },
 });

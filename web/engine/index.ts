@@ -62,3 +62,36 @@ export {
   SAFE_HARD_COUNTER_PENALTY,
 } from './lists';
 export { recommendDraft, toEngineProfile, LANE_OPPONENT_MIN_PROBABILITY, DEFAULT_META_VS_POOL } from './recommend';
+// Setup builder: runes, spells, skill order, items and their assembly.
+export {
+  SETUP_MIN_PLAY_SHARE,
+  SETUP_ALT_MARGIN,
+  FLASH_SPELL_ID,
+  SMITE_SPELL_ID,
+  SHARD_ROWS,
+  BASIC_SKILLS,
+  ULTIMATE_LEVELS,
+  skillCap,
+  ITEM_MAP_KEY,
+  SITUATIONAL_LIMIT,
+  BUCKET_THRESHOLDS,
+  BUCKET_SOURCE_TESTS,
+  SETUP_OPPONENT_MIN_PROBABILITY,
+} from './setup-constants';
+export type { BasicSkill } from './setup-constants';
+export { readId, splitIds, rowConfidence, compareSetupRows, rowStats, bestSetupRow, contextAlternative } from './setup-rows';
+export type { SetupRowSet, SetupStats, ContextAlternative, ValueTest } from './setup-rows';
+export { parseRunePage, isValidRunePage, buildRunes } from './runes';
+export type { RuneTree, RunePage, RuneSetup, RuneChoice } from './runes';
+export { isValidSpellPair, buildSpells, spellDisplayOrder } from './spells';
+export type { SummonerSpellEntry, SummonerSpells, SpellSetup, SpellChoice } from './spells';
+export { isValidSkillMax, isValidSkillStart, skillOrder, buildSkills } from './skills';
+export type { SkillSetup, SkillChoice } from './skills';
+export { ItemRules, buildItemRules, passiveNames } from './item-rules';
+export type { ItemRule, StaticItemEntry, StaticItems } from './item-rules';
+export { ENEMY_BUCKETS, detectEnemyBuckets, bucketSources } from './enemy-buckets';
+export type { EnemyBucket } from './enemy-buckets';
+export { buildItems } from './items';
+export type { ItemSetup, SituationalItem } from './items';
+export { buildSetupInput, buildSetup, itemRulesFor } from './setup';
+export type { SetupInput, Setup, SetupMeta, SetupOptions, StaticSetupData } from './setup';

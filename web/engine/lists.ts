@@ -76,33 +76,88 @@ export function buildLists(index: StatsIndex, context: DraftContext): Suggestion
   return { pool, counters, safe };
 }
 
-export function safeScore(championId: number, role: Role, index: StatsIndex, winrate: number): SafeScore {
-  const rows = index.laneMatchups(championId, role).filter((r) => r.confidence !== 'insufficient');
-  if (rows.length === 0) return { score: winrate - 0.5 - SAFE_NO_LANE_PENALTY, hardCounters: 0 };
-  const n = rows.length;
-  let sum = 0;
-  for (const r of rows) sum += r.delta;
-  const mean = sum / n;
-  let squares = 0;
-  let hardCounters = 0;
-  for (const r of rows) {
-    squares += (r.delta - mean) * (r.delta - mean);
-    if (r.delta <= HARD_COUNTER_DELTA) hardCounters += 1;
+interface LaneSpread {
+  rows: number;
+  deviation: number;
+  hardCounters: number;
+}
+
+// The lane spread and the ban base depend on the index alone; they are kept per index (which
+// never changes) so that each recommendation does not rebuild them for every champion.
+const laneSpreads = new WeakMap<StatsIndex, Map<string, LaneSpread>>();
+const banBases = new WeakMap<StatsIndex, BanBase[]>();
+
+function laneSpread(championId: number, role: Role, index: StatsIndex): LaneSpread {
+  let memo = laneSpreads.get(index);
+  if (!memo) {
+    memo = new Map();
+    laneSpreads.set(index, memo);
   }
-  const deviation = Math.sqrt(squares / n);
+  const key = `${championId}:${role}`;
+  const known = memo.get(key);
+  if (known) return known;
+  const rows = index.laneMatchups(championId, role).filter((r) => r.confidence !== 'insufficient');
+  let spread: LaneSpread = { rows: 0, deviation: 0, hardCounters: 0 };
+  if (rows.length > 0) {
+    const n = rows.length;
+    let sum = 0;
+    for (const r of rows) sum += r.delta;
+    const mean = sum / n;
+    let squares = 0;
+    let hardCounters = 0;
+    for (const r of rows) {
+      squares += (r.delta - mean) * (r.delta - mean);
+      if (r.delta <= HARD_COUNTER_DELTA) hardCounters += 1;
+    }
+    spread = { rows: n, deviation: Math.sqrt(squares / n), hardCounters };
+  }
+  memo.set(key, spread);
+  return spread;
+}
+
+export function safeScore(championId: number, role: Role, index: StatsIndex, winrate: number): SafeScore {
+  const spread = laneSpread(championId, role, index);
+  if (spread.rows === 0) return { score: winrate - 0.5 - SAFE_NO_LANE_PENALTY, hardCounters: 0 };
   return {
-    score: winrate - 0.5 - SAFE_SPREAD_PENALTY * deviation - SAFE_HARD_COUNTER_PENALTY * hardCounters,
-    hardCounters,
+    score: winrate - 0.5 - SAFE_SPREAD_PENALTY * spread.deviation - SAFE_HARD_COUNTER_PENALTY * spread.hardCounters,
+    hardCounters: spread.hardCounters,
   };
 }
 
+interface BanBase {
+  championId: number;
+  pickRate: number;
+  /** Highest usable win rate over the five roles; 0 without one. */
+  bestWinrate: number;
+}
+
+function banBase(index: StatsIndex): BanBase[] {
+  let base = banBases.get(index);
+  if (!base) {
+    base = [];
+    for (const [championId, pickRate] of index.championPickRates()) {
+      let bestWinrate = 0;
+      let found = false;
+      for (const r of ROLES) {
+        const stats = index.championRole(championId, r);
+        if (!stats || stats.confidence === 'insufficient') continue;
+        if (!found || stats.winrate > bestWinrate) bestWinrate = stats.winrate;
+        found = true;
+      }
+      base.push({ championId, pickRate, bestWinrate });
+    }
+    banBases.set(index, base);
+  }
+  return base;
+}
+
 export function suggestBans(index: StatsIndex, context: BanContext): BanSuggestion[] {
-  const rates = index.championPickRates();
-  if (rates.size === 0) return [];
+  const base = banBase(index);
+  if (base.length === 0) return [];
   const { myChampion, role } = context;
   const threatFactor = myChampion !== null ? BAN_OWN_CHAMPION_THREAT_FACTOR : 1;
   const out: BanSuggestion[] = [];
-  for (const [championId, pickRate] of rates) {
+  for (const { championId, pickRate, bestWinrate } of base) {
     if (context.excluded.has(championId) || championId === myChampion) continue;
     const reasons: Reason[] = [];
 
@@ -115,14 +170,6 @@ export function suggestBans(index: StatsIndex, context: BanContext): BanSuggesti
       }
     }
 
-    let bestWinrate = 0;
-    let found = false;
-    for (const r of ROLES) {
-      const stats = index.championRole(championId, r);
-      if (!stats || stats.confidence === 'insufficient') continue;
-      if (!found || stats.winrate > bestWinrate) bestWinrate = stats.winrate;
-      found = true;
-    }
     const metaThreat = Math.max(0, bestWinrate - 0.5) * pickRate * BAN_WEIGHT;
     if (metaThreat > 0 && bestWinrate >= BAN_META_REASON_WINRATE) {
       reasons.push({ code: 'BAN_META_THREAT', params: { winrate: bestWinrate, pickRate } });

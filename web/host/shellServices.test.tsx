@@ -10,7 +10,14 @@ import { useShellSettings, useTrayLabels, useUpdater } from './shellServices';
 
 let host: FakeHost | undefined;
 // Bindings load once per page; loading them up front keeps every answer a microtask away.
-beforeAll(() => Promise.all([loadAutostartBinding(), loadUpdaterBinding(), loadProcessBinding()]));
+beforeAll(async () => {
+  const loader = installFakeHost();
+  try {
+    await Promise.all([loadAutostartBinding(), loadUpdaterBinding(), loadProcessBinding()]);
+  } finally {
+    loader.uninstall();
+  }
+});
 afterEach(() => {
   cleanup();
   host?.uninstall();

@@ -36,6 +36,7 @@ export const FORMAT_CASES: readonly FormatCase[] = [
   { label: 'count 1234', run: (l) => formatCount(1234, l), en_US: '1,234', es_ES: '1.234' },
   { label: 'count 1234.5', run: (l) => formatCount(1234.5, l), en_US: '1,235', es_ES: '1.235' },
   { label: 'count 999', run: (l) => formatCount(999, l), en_US: '999', es_ES: '999' },
+  { label: 'count -0.4 has no sign', run: (l) => formatCount(-0.4, l), en_US: '0', es_ES: '0' },
   { label: 'count 1234567', run: (l) => formatCount(1234567, l), en_US: '1,234,567', es_ES: '1.234.567' },
   {
     label: 'LANE_ADVANTAGE',

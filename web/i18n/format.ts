@@ -1,20 +1,8 @@
 import { dateLocaleTag, numberLocaleTag, type Locale } from './locale';
 import type { TextParams, Translator } from './translator';
+import type { Reason, ReasonCode } from '../engine/types';
 
-/** Every reason code; the engine emits the first 25, the server's loading plan the PLAN_ ones. */
-export const REASON_CODES = [
-  'LANE_ADVANTAGE', 'LANE_HARD_COUNTER', 'TEAM_ADVANTAGE', 'SYNERGY', 'FILLS_GAP_MAGIC', 'FILLS_GAP_PHYSICAL',
-  'FILLS_GAP_FRONTLINE', 'FILLS_GAP_ENGAGE', 'COMFORT', 'META_STRONG', 'SAFE_BLIND', 'LOW_EXPERIENCE', 'LOW_SAMPLE',
-  'PATCH_CHANGED', 'BAN_COUNTERS_YOU', 'BAN_META_THREAT', 'RUNES_STANDARD', 'RUNES_VS_OPPONENT', 'SPELLS_STANDARD',
-  'SPELLS_ALT', 'SKILL_MAX', 'SKILL_FIRST', 'ITEM_CORE', 'ITEM_SITUATIONAL', 'BOOTS_CONTEXT', 'PLAN_LANE_AHEAD',
-  'PLAN_LANE_BEHIND', 'PLAN_LANE_EVEN', 'PLAN_TEAMFIGHT', 'PLAN_PEEL', 'PLAN_ENEMY_DAMAGE', 'PLAN_KEY_ITEM',
-] as const;
-export type ReasonCode = (typeof REASON_CODES)[number];
-
-export interface Reason {
-  readonly code: ReasonCode;
-  readonly params: Readonly<Record<string, number | string>>;
-}
+export { REASON_CODES, type Reason, type ReasonCode } from '../engine/types';
 
 export interface ReasonContext {
   readonly locale: Locale;
@@ -58,7 +46,8 @@ export function formatDelta(value: number, locale: Locale): string {
 
 /** A whole count with grouping always on: 1234 → "1,234" / "1.234". */
 export function formatCount(value: number, locale: Locale): string {
-  return numberFormat(numberLocaleTag(locale), 'count').format(Math.round(value));
+  // `|| 0` keeps a value that rounds to zero from the negative side from showing as "-0".
+  return numberFormat(numberLocaleTag(locale), 'count').format(Math.round(value) || 0);
 }
 
 /** Whole seconds left on the champ-select timer, or null for an infinite timer. */

@@ -1,9 +1,24 @@
-// Stand-in for the account capability (session token, linking, profile, account
-// operations). It never signs in: the state stays "anonymous", linking reports
-// that the client is needed, and only the memory settings work, since the
-// draft board and the bundle already read them.
-import { useCallback, useMemo, useState } from 'react';
-import type { LocalIdentity, Me, Profile, Settings } from './records';
+// The one holder of the account: start-up from the stored token, linking, the account
+// operations, the two reload timers, sign-out, export and deletion, and the player's settings
+// (the server's while signed in, in memory otherwise).
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { z } from 'zod';
+import { isInsideHost } from '../host/bridge';
+import { lcuLocalIdentity, saveExport } from '../host/commands';
+import { api, ApiError, failureCode } from './api';
+import { readFlashKey, writeFlashKey } from './localSettings';
+import {
+  activeAccount,
+  DEFAULT_META_VS_POOL,
+  DEFAULT_TIER,
+  type LinkedAccount,
+  type LocalIdentity,
+  type Me,
+  type Profile,
+  type Settings,
+  type SettingsChange,
+} from './records';
+import { sessionStore } from './sessionStore';
 
 export type AccountState =
   | { readonly status: 'loading' }
@@ -11,65 +26,277 @@ export type AccountState =
   | { readonly status: 'offline' }
   | { readonly status: 'signedIn'; readonly token: string; readonly me: Me; readonly profile: Profile | null };
 
+type SignedIn = Extract<AccountState, { status: 'signedIn' }>;
+
 export interface AccountHolder {
   readonly state: AccountState;
   readonly settings: Settings;
   readonly readIdentity: () => Promise<LocalIdentity | 'needsClient'>;
+  /** Null once linked and signed in; otherwise the failure's code. */
   readonly link: (identity: LocalIdentity, platform: string) => Promise<string | null>;
-  readonly updateSettings: (partial: Partial<Settings>) => Promise<void>;
+  readonly updateSettings: (partial: SettingsChange) => Promise<void>;
   readonly activate: (puuid: string) => Promise<void>;
   readonly unlink: (puuid: string) => Promise<void>;
   readonly refresh: (puuid: string) => Promise<void>;
   readonly logout: () => Promise<void>;
+  /** The saved file's path (inside the host) or download name; null when not signed in. */
   readonly exportData: () => Promise<string | null>;
   readonly deleteAccount: () => Promise<void>;
 }
 
-const FLASH_KEY_STORAGE = 'larkspiral.flashKey';
+export const BACKFILL_RELOAD_MS = 10_000;
+export const END_OF_GAME_REFRESH_MS = 60_000;
 
-function storedFlashKey(): 'D' | 'F' {
-  try {
-    return globalThis.localStorage?.getItem(FLASH_KEY_STORAGE) === 'F' ? 'F' : 'D';
-  } catch {
-    return 'D';
-  }
+const LOADING: AccountState = { status: 'loading' };
+const ANONYMOUS: AccountState = { status: 'anonymous' };
+const OFFLINE: AccountState = { status: 'offline' };
+
+const localIdentitySchema = z.object({ puuid: z.string(), gameName: z.string(), tagLine: z.string() });
+const savedExportSchema = z.string();
+
+/** The server is still importing the account's past matches. */
+export function isSynchronising(account: LinkedAccount | null): boolean {
+  const status = account?.backfill?.status;
+  return status === 'pending' || status === 'running';
 }
 
-const ANONYMOUS: AccountState = { status: 'anonymous' };
-const nothing = async () => {};
+function memorySettingsAtStart(): Settings {
+  return { tier: DEFAULT_TIER, metaVsPool: DEFAULT_META_VS_POOL, flashKey: readFlashKey() };
+}
 
-export function useAccount(_gameflowPhase: string | null): AccountHolder {
-  const [settings, setSettings] = useState<Settings>(() => ({
-    tier: 'emerald_plus',
-    metaVsPool: 0.5,
-    flashKey: storedFlashKey(),
-  }));
+function withoutAbsentKeys(partial: SettingsChange): SettingsChange {
+  return Object.fromEntries(Object.entries(partial).filter(([, value]) => value !== undefined));
+}
 
-  const updateSettings = useCallback(async (partial: Partial<Settings>) => {
-    if (partial.flashKey) {
+interface EndOfGameRefresh {
+  readonly token: string;
+  readonly puuid: string;
+  readonly session: number;
+}
+
+/**
+ * The account rules over a published state. Each step reads the state when it starts and sets it
+ * when it ends, so overlapping steps end in the state of the last one. A step started in an
+ * earlier session (before a sign-out or a new link) no longer sets anything: a late answer must
+ * not bring back a session the player has left.
+ */
+function createAccountLogic(publish: (state: AccountState) => void, mergeMemory: (partial: SettingsChange) => void) {
+  let current: AccountState = LOADING;
+  let session = 0;
+  let started = false;
+
+  const set = (from: number, next: AccountState) => {
+    if (from !== session) return;
+    current = next;
+    publish(next);
+  };
+
+  const signedInLoad = async (token: string, known?: Me): Promise<SignedIn> => {
+    const me = known ?? (await api.me(token));
+    const active = activeAccount(me);
+    let profile: Profile | null = null;
+    if (active) {
       try {
-        globalThis.localStorage?.setItem(FLASH_KEY_STORAGE, partial.flashKey);
+        profile = await api.profile(token, active.puuid);
       } catch {
-        // The key then lasts for this session only.
+        profile = null;
       }
     }
-    setSettings((current) => ({ ...current, ...partial }));
-  }, []);
+    return { status: 'signedIn', token, me, profile };
+  };
 
+  const localSignOut = async () => {
+    const from = ++session;
+    await sessionStore.clear();
+    set(from, ANONYMOUS);
+  };
+
+  /** A 401 signs out and no answer means offline; true when the failure was handled so. */
+  const errorRule = async (from: number, error: unknown): Promise<boolean> => {
+    if (!(error instanceof ApiError)) return false;
+    if (error.status === 401) {
+      if (from === session) await localSignOut();
+      return true;
+    }
+    if (error.code === 'OFFLINE') {
+      set(from, OFFLINE);
+      return true;
+    }
+    return false;
+  };
+
+  const accountOperation = async (request: (token: string) => Promise<Me | null>) => {
+    const state = current;
+    if (state.status !== 'signedIn') return;
+    const from = session;
+    try {
+      const me = await request(state.token);
+      set(from, await signedInLoad(state.token, me ?? undefined));
+    } catch (error) {
+      if (!(await errorRule(from, error))) throw error;
+    }
+  };
+
+  return {
+    async start() {
+      if (started) return;
+      started = true;
+      const from = session;
+      const token = await sessionStore.load();
+      if (!token) {
+        set(from, ANONYMOUS);
+        return;
+      }
+      try {
+        set(from, await signedInLoad(token));
+      } catch (error) {
+        // Any other failure (an error status, an unreadable answer) also leaves the server out of
+        // reach for now; the stored token stays for the next start.
+        if (!(await errorRule(from, error))) set(from, OFFLINE);
+      }
+    },
+
+    async backfillReload(token: string) {
+      const from = session;
+      try {
+        set(from, await signedInLoad(token));
+      } catch (error) {
+        // Anything but a 401 or no answer is dropped: the next reload tries again.
+        await errorRule(from, error);
+      }
+    },
+
+    /** What a refresh at the end of the game will use, taken now; null when not signed in to an account. */
+    endOfGameTarget(): EndOfGameRefresh | null {
+      if (current.status !== 'signedIn') return null;
+      const active = activeAccount(current.me);
+      return active ? { token: current.token, puuid: active.puuid, session } : null;
+    },
+
+    async endOfGameRefresh(target: EndOfGameRefresh) {
+      // Signed out or linked anew since the game ended: that session's refresh is moot.
+      if (target.session !== session) return;
+      try {
+        await api.refresh(target.token, target.puuid);
+        set(target.session, await signedInLoad(target.token));
+      } catch {
+        // Best effort only; the next reload or start brings the profile up to date.
+      }
+    },
+
+    async readIdentity(): Promise<LocalIdentity | 'needsClient'> {
+      if (!isInsideHost()) return 'needsClient';
+      try {
+        const answer = localIdentitySchema.nullable().safeParse(await lcuLocalIdentity());
+        return answer.success && answer.data ? answer.data : 'needsClient';
+      } catch {
+        return 'needsClient';
+      }
+    },
+
+    async link(identity: LocalIdentity, platform: string): Promise<string | null> {
+      const state = current;
+      try {
+        const answer = await api.verify(
+          { gameName: identity.gameName, tagLine: identity.tagLine, platform, lcuPuuid: identity.puuid },
+          state.status === 'signedIn' ? state.token : null,
+        );
+        await sessionStore.save(answer.token);
+        const next = await signedInLoad(answer.token, answer.me);
+        set(++session, next);
+        return null;
+      } catch (error) {
+        return failureCode(error);
+      }
+    },
+
+    async updateSettings(partial: SettingsChange) {
+      if (partial.flashKey !== undefined) writeFlashKey(partial.flashKey);
+      if (current.status !== 'signedIn') {
+        mergeMemory(withoutAbsentKeys(partial));
+        return;
+      }
+      await accountOperation((token) => api.settings(token, partial));
+    },
+
+    activate: (puuid: string) => accountOperation((token) => api.activate(token, puuid)),
+    unlink: (puuid: string) => accountOperation((token) => api.unlink(token, puuid)),
+    refresh: (puuid: string) =>
+      accountOperation(async (token) => {
+        await api.refresh(token, puuid).catch(() => null);
+        return null;
+      }),
+
+    async logout() {
+      const state = current;
+      if (state.status === 'signedIn') await api.logout(state.token).catch(() => null);
+      await localSignOut();
+    },
+
+    async exportData(): Promise<string | null> {
+      const state = current;
+      if (state.status !== 'signedIn') return null;
+      const text = await api.exportData(state.token);
+      return savedExportSchema.parse(await saveExport(text));
+    },
+
+    async deleteAccount() {
+      const state = current;
+      if (state.status !== 'signedIn') return;
+      await api.deleteMe(state.token);
+      await localSignOut();
+    },
+  };
+}
+
+export function useAccount(gameflowPhase: string | null): AccountHolder {
+  const [state, setState] = useState<AccountState>(LOADING);
+  const [memorySettings, setMemorySettings] = useState<Settings>(memorySettingsAtStart);
+  const [logic] = useState(() =>
+    createAccountLogic(setState, (partial) => setMemorySettings((settings) => ({ ...settings, ...partial }))),
+  );
+
+  useEffect(() => {
+    void logic.start();
+  }, [logic]);
+
+  // Every change of state, and every reload that changed nothing, starts the 10 s count again.
+  const [reloads, setReloads] = useState(0);
+  useEffect(() => {
+    if (state.status !== 'signedIn' || !isSynchronising(activeAccount(state.me))) return;
+    const timer = setTimeout(() => {
+      void logic.backfillReload(state.token).then(() => setReloads((n) => n + 1));
+    }, BACKFILL_RELOAD_MS);
+    return () => clearTimeout(timer);
+  }, [state, reloads, logic]);
+
+  // The phase at creation counts as the previous one, so starting during the end of a game does
+  // nothing until the phase has moved once.
+  const phaseAtCreation = useRef<string | null | undefined>(gameflowPhase);
+  useEffect(() => {
+    if (gameflowPhase !== phaseAtCreation.current) phaseAtCreation.current = undefined;
+    if (gameflowPhase !== 'EndOfGame' || phaseAtCreation.current !== undefined) return;
+    const target = logic.endOfGameTarget();
+    if (!target) return;
+    const timer = setTimeout(() => void logic.endOfGameRefresh(target), END_OF_GAME_REFRESH_MS);
+    return () => clearTimeout(timer);
+  }, [gameflowPhase, logic]);
+
+  const settings = state.status === 'signedIn' ? state.me.user.settings : memorySettings;
   return useMemo<AccountHolder>(
     () => ({
-      state: ANONYMOUS,
+      state,
       settings,
-      readIdentity: async () => 'needsClient',
-      link: async () => 'INTERNAL',
-      updateSettings,
-      activate: nothing,
-      unlink: nothing,
-      refresh: nothing,
-      logout: nothing,
-      exportData: async () => null,
-      deleteAccount: nothing,
+      readIdentity: logic.readIdentity,
+      link: logic.link,
+      updateSettings: logic.updateSettings,
+      activate: logic.activate,
+      unlink: logic.unlink,
+      refresh: logic.refresh,
+      logout: logic.logout,
+      exportData: logic.exportData,
+      deleteAccount: logic.deleteAccount,
     }),
-    [settings, updateSettings],
+    [state, settings, logic],
   );
 }

@@ -95,18 +95,30 @@ function compareNames(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-function debianVersion(pkg: string): string {
+/** Installed Debian versions of the given packages, in one query; packages not installed are left out. */
+function debianVersions(packages: readonly string[]): Map<string, string> {
+  let out: string;
   try {
-    const out = execFileSync('dpkg-query', ['-W', '-f=${Version}', pkg], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-    return out.trim() || 'system';
-  } catch {
-    return 'system';
+    out = execFileSync('dpkg-query', ['-W', '-f=${Package} ${Version}\\n', ...packages], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+  } catch (error) {
+    // dpkg-query fails as a whole when one package is missing, but still prints the others.
+    out = String((error as { stdout?: unknown }).stdout ?? '');
   }
+  const versions = new Map<string, string>();
+  for (const line of out.split('\n')) {
+    const [name, version] = line.split(' ');
+    if (name && version) versions.set(name.split(':')[0]!, version);
+  }
+  return versions;
 }
 
 export function licenceNotices(webDir: string): string {
   const web = [...productionPackages(webDir)].sort(([a], [b]) => compareNames(a, b));
   const native = readJson<{ name: string; debian: string; license: string }[]>(join(webDir, 'tools', 'native-packages.json'));
+  const versions = debianVersions(native.map((p) => p.debian));
   const lines = [
     'Larkspiral \u2014 third-party software',
     'Larkspiral includes the following open-source components, used under their licences.',
@@ -115,7 +127,7 @@ export function licenceNotices(webDir: string): string {
     ...web.map(([name, e]) => `${name} ${[...e.versions].join(', ')} \u2014 ${e.licence}`),
     '',
     `== Native host libraries (${native.length}) ==`,
-    ...native.map((p) => `${p.name} ${debianVersion(p.debian)} \u2014 ${p.license}`),
+    ...native.map((p) => `${p.name} ${versions.get(p.debian) ?? 'system'} \u2014 ${p.license}`),
     '',
     LEGAL_FIRST_SENTENCE,
   ];

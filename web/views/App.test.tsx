@@ -58,6 +58,18 @@ describe('App', () => {
     expect(screen.getByText('Bans and picks')).toBeTruthy();
   });
 
+  it('shows the test server as unsupported in the badge and on the home screen', async () => {
+    host = installFakeHost();
+    host.record(statusEvent('connected', 'pbe'));
+    host.record(phaseEvent('Lobby'));
+    renderApp();
+    await act(() => host!.settle());
+    const text = "You're on the PBE. There is no reliable data for this server, so Larkspiral is off.";
+    expect(screen.getByRole('status').className).toBe('badge badge--warn');
+    expect(screen.getByRole('status').textContent).toBe(text);
+    expect(document.querySelector('.status__body')?.textContent).toBe(text);
+  });
+
   it('shows the game view when the client is in game', async () => {
     host = installFakeHost();
     host.record(statusEvent('connected', 'EUW'));

@@ -76,7 +76,8 @@ function ScreenContent(props: ScreenSwitchProps & { readonly screen: Screen }) {
           pickable={client.pickableChampionIds}
           profile={account.state.status === 'signedIn' ? account.state.profile : null}
           settings={account.settings}
-          onFlashKey={(flashKey) => void account.updateSettings({ flashKey })}
+          // A failed change leaves the settings as they were; nothing more to show.
+          onFlashKey={(flashKey) => void account.updateSettings({ flashKey }).catch(() => {})}
           meta={assistance.meta}
           traits={assistance.traits}
           tier={assistance.tier}

@@ -1,0 +1,92 @@
+// Chromium for the browser tests (run by tools/run-e2e.mjs): Debian's build,
+// headless, a fresh profile per launch, nothing reaching beyond loopback.
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+
+export const BASE_URL = process.env.LARK_E2E_URL ?? '';
+/** The same page built with the fake product server's origin (tools/run-e2e.mjs). */
+export const SERVER_BUILD_URL = process.env.LARK_E2E_SERVER_BUILD_URL ?? '';
+/** The loopback port that build's product server address points at; the test starts the fake there. */
+export const FAKE_SERVER_PORT = Number(process.env.LARK_E2E_FAKE_SERVER_PORT ?? 0);
+const RESULTS = process.env.LARK_E2E_RESULTS ?? join(process.cwd(), 'test-results');
+
+export interface TestBrowser {
+  readonly browser: Browser;
+  close(): Promise<void>;
+}
+
+export async function launchChromium(): Promise<TestBrowser> {
+  if (!BASE_URL) throw new Error('run the browser tests with "npm run e2e"');
+  // Playwright gives every launch a fresh --user-data-dir of its own and removes it on close.
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  return {
+    browser,
+    close: () => browser.close(),
+  };
+}
+
+export interface OpenedPage {
+  readonly context: BrowserContext;
+  readonly page: Page;
+  /** Console errors and page errors seen so far (policy violations show up here). */
+  readonly errors: string[];
+}
+
+export interface PageOptions {
+  /** The browser's preferred language, as the interface reads it at start. */
+  readonly locale: string;
+  /** Installs the fake host before the page's scripts and records these events for the replay. */
+  readonly hostEvents?: readonly unknown[];
+  /** Script run right after the fake host is installed, with it as `host` (scripted answers). */
+  readonly hostScript?: string;
+  /** Opens the build whose product server is the fake one on FAKE_SERVER_PORT, and lets the page reach it. */
+  readonly withServer?: boolean;
+}
+
+export async function openApp(test: TestBrowser, options: PageOptions): Promise<OpenedPage> {
+  const context = await test.browser.newContext({ locale: options.locale, viewport: { width: 1100, height: 720 } });
+  const base = options.withServer ? SERVER_BUILD_URL : BASE_URL;
+  if (!base) throw new Error('run the browser tests with "npm run e2e"');
+  const reachable = options.withServer ? [`${base}/`, `http://127.0.0.1:${FAKE_SERVER_PORT}/`] : [`${base}/`];
+  // Only the test servers are reachable; anything else fails at once instead of leaving the machine.
+  await context.route(
+    (url) => !reachable.some((prefix) => url.href.startsWith(prefix)),
+    (route) => route.abort(),
+  );
+  if (options.hostEvents) {
+    await context.addInitScript({ content: readFileSync(process.env.LARK_E2E_FAKE_HOST!, 'utf8') });
+    await context.addInitScript({
+      content: `for (const e of ${JSON.stringify(options.hostEvents)}) globalThis.__LARK_FAKE_HOST__.record(e);`,
+    });
+    if (options.hostScript) {
+      await context.addInitScript({ content: `((host) => { ${options.hostScript} })(globalThis.__LARK_FAKE_HOST__);` });
+    }
+  }
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(`${base}/`);
+  return { context, page, errors };
+}
+
+export async function saveScreenshot(page: Page, name: string): Promise<void> {
+  mkdirSync(RESULTS, { recursive: true });
+  await page.screenshot({ path: join(RESULTS, `${name}.png`), fullPage: true });
+}
