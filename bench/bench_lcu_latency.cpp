@@ -47,9 +47,10 @@ std::string champ_select_data() {
   const char* positions[] = {"top", "jungle", "middle", "bottom", "utility"};
   for (int i = 0; i < 5; ++i) {
     my += (i ? "," : "") + std::string("{\"cellId\":") + std::to_string(i) +
-          ",\"assignedPosition\":\"" + positions[i] + "\",\"championId\":" +
-          std::to_string(100 + i) + ",\"championPickIntent\":0,\"summonerId\":" +
-          std::to_string(90000 + i) + ",\"spell1Id\":4,\"spell2Id\":14,\"entitledFeatureType\":\"NONE\"}";
+          ",\"assignedPosition\":\"" + positions[i] +
+          "\",\"championId\":" + std::to_string(100 + i) +
+          ",\"championPickIntent\":0,\"summonerId\":" + std::to_string(90000 + i) +
+          ",\"spell1Id\":4,\"spell2Id\":14,\"entitledFeatureType\":\"NONE\"}";
     their += (i ? "," : "") + std::string("{\"cellId\":") + std::to_string(5 + i) +
              ",\"championId\":" + std::to_string(200 + i) + ",\"assignedPosition\":\"\"}";
   }
@@ -58,19 +59,23 @@ std::string champ_select_data() {
             ",\"actorCellId\":" + std::to_string(i) + ",\"championId\":" + std::to_string(300 + i) +
             ",\"type\":\"ban\",\"completed\":true,\"isInProgress\":false,\"isAllyAction\":" +
             (i < 5 ? "true" : "false") + ",\"pickTurn\":1}";
-    picks += (i ? "," : "") + std::string("{\"id\":") + std::to_string(10 + i) +
-             ",\"actorCellId\":" + std::to_string(i) + ",\"championId\":" + std::to_string(100 + i) +
-             ",\"type\":\"pick\",\"completed\":false,\"isInProgress\":" + (i == 0 ? "true" : "false") +
-             ",\"isAllyAction\":" + (i < 5 ? "true" : "false") + ",\"pickTurn\":2}";
+    picks +=
+        (i ? "," : "") + std::string("{\"id\":") + std::to_string(10 + i) +
+        ",\"actorCellId\":" + std::to_string(i) + ",\"championId\":" + std::to_string(100 + i) +
+        ",\"type\":\"pick\",\"completed\":false,\"isInProgress\":" + (i == 0 ? "true" : "false") +
+        ",\"isAllyAction\":" + (i < 5 ? "true" : "false") + ",\"pickTurn\":2}";
   }
-  return "{\"localPlayerCellId\":2,\"isCustomGame\":false,\"myTeam\":" + my + "],\"theirTeam\":" +
-         their + "],\"bans\":{\"myTeamBans\":[300,301,302,303,304],\"theirTeamBans\":[305,306,307,"
-         "308,309],\"numBans\":10},\"actions\":[" + bans + "]," + picks + "]],\"timer\":{\"phase\":"
+  return "{\"localPlayerCellId\":2,\"isCustomGame\":false,\"myTeam\":" + my +
+         "],\"theirTeam\":" + their +
+         "],\"bans\":{\"myTeamBans\":[300,301,302,303,304],\"theirTeamBans\":[305,306,307,"
+         "308,309],\"numBans\":10},\"actions\":[" +
+         bans + "]," + picks +
+         "]],\"timer\":{\"phase\":"
          "\"BAN_PICK\",\"adjustedTimeLeftInPhase\":29999.6,\"isInfinite\":false,"
          "\"totalTimeInPhase\":30000},\"gameId\":1234567890,\"hasSimultaneousBans\":true}";
 }
 
-void measure(benchmark::State& state, const FakeFrame& frame) {
+void measure(benchmark::State& state, const char* name, const FakeFrame& frame) {
   FakeLeagueClient fake;
   auto emitter = std::make_shared<SignallingEmitter>();
   LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
@@ -87,8 +92,8 @@ void measure(benchmark::State& state, const FakeFrame& frame) {
       ioc,
       [&]() -> boost::asio::awaitable<void> {
         const LcuCredentials credentials{"secret", fake.port()};
-        auto socket = co_await connect_lcu_websocket(credentials,
-                                                     lark::fakes::test_certificates().root_pem);
+        auto socket =
+            co_await connect_lcu_websocket(credentials, lark::fakes::test_certificates().root_pem);
         if (!socket) co_return;
         {
           std::lock_guard lock(emitter->mutex);
@@ -135,12 +140,12 @@ void measure(benchmark::State& state, const FakeFrame& frame) {
     state.counters["p99_us"] = p99;
     state.counters["max_us"] = micros.back();
     std::printf("%s: frames %zu, median %.1f us, p99 %.1f us, max %.1f us (target p99 < 1000 us)\n",
-                state.name().c_str(), micros.size(), median, p99, micros.back());
+                name, micros.size(), median, p99, micros.back());
   }
 }
 
 void BM_FrameToEvent_GameflowPhase(benchmark::State& state) {
-  measure(state,
+  measure(state, "gameflow phase",
           FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", "\"ChampSelect\""));
 }
 
@@ -148,12 +153,18 @@ void BM_FrameToEvent_ChampSelect(benchmark::State& state) {
   const FakeFrame frame =
       FakeFrame::event("/lol-champ-select/v1/session", "Update", champ_select_data());
   state.counters["frame_bytes"] = static_cast<double>(frame.payload.size());
-  measure(state, frame);
+  measure(state, "champ select", frame);
 }
 
 }  // namespace
 
-BENCHMARK(BM_FrameToEvent_GameflowPhase)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameToEvent_ChampSelect)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToEvent_GameflowPhase)
+    ->UseManualTime()
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToEvent_ChampSelect)
+    ->UseManualTime()
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -27,10 +27,14 @@ constexpr std::uint32_t kHeaderLimit = 256 * 1024;
 
 http::verb to_verb(LcuMethod method) {
   switch (method) {
-    case LcuMethod::GET: return http::verb::get;
-    case LcuMethod::POST: return http::verb::post;
-    case LcuMethod::PUT: return http::verb::put;
-    case LcuMethod::DELETE: return http::verb::delete_;
+    case LcuMethod::GET:
+      return http::verb::get;
+    case LcuMethod::POST:
+      return http::verb::post;
+    case LcuMethod::PUT:
+      return http::verb::put;
+    case LcuMethod::DELETE:
+      return http::verb::delete_;
   }
   return http::verb::get;
 }
@@ -82,8 +86,8 @@ asio::awaitable<LcuResult<std::optional<nlohmann::json>>> lcu_request(
   boost::system::error_code ec;
 
   const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), client.port);
-  co_await beast::get_lowest_layer(stream).async_connect(endpoint,
-                                                          asio::redirect_error(asio::use_awaitable, ec));
+  co_await beast::get_lowest_layer(stream).async_connect(
+      endpoint, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return LcuError::http(transport_error("connect", ec));
 
   co_await stream.async_handshake(asio::ssl::stream_base::client,
@@ -107,7 +111,8 @@ asio::awaitable<LcuResult<std::optional<nlohmann::json>>> lcu_request(
     co_return LcuError::status_code(path, static_cast<std::uint16_t>(status));
   }
   if (!parser.is_done()) {
-    co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    co_await http::async_read(stream, buffer, parser,
+                              asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return LcuError::http(transport_error("receive", ec));
   }
   auto value = read_json_body(parser.get().body());

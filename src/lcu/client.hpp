@@ -9,9 +9,9 @@
 #include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
+#include "lcu/discovery.hpp"
 #include "lcu/error.hpp"
 #include "lcu/league_root.hpp"
-#include "lcu/discovery.hpp"
 #include "lcu/method.hpp"
 #include "lcu/tls_config.hpp"
 

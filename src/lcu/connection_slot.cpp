@@ -21,7 +21,9 @@ void set_lcu_connection(LcuConnectionSlot& slot, const LcuCredentials& credentia
   slot.set(LcuConnection{credentials.password, credentials.port});
 }
 
-void clear_lcu_connection(LcuConnectionSlot& slot) { slot.clear(); }
+void clear_lcu_connection(LcuConnectionSlot& slot) {
+  slot.clear();
+}
 
 LcuResult<LcuClient> lcu_client_from_slot(const LcuConnectionSlot& slot,
                                           std::string_view trusted_pem) {

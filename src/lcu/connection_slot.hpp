@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "lcu/client.hpp"
+#include "lcu/discovery.hpp"
 #include "lcu/error.hpp"
 #include "lcu/league_root.hpp"
-#include "lcu/discovery.hpp"
 
 namespace lark::lcu {
 

@@ -4,15 +4,24 @@ namespace lark::lcu {
 
 std::string_view lcu_error_kind_name(LcuErrorKind kind) {
   switch (kind) {
-    case LcuErrorKind::NotAllowed: return "NotAllowed";
-    case LcuErrorKind::Status: return "Status";
-    case LcuErrorKind::Http: return "Http";
-    case LcuErrorKind::WebSocket: return "WebSocket";
-    case LcuErrorKind::Json: return "Json";
-    case LcuErrorKind::Tls: return "Tls";
-    case LcuErrorKind::InvalidRequest: return "InvalidRequest";
-    case LcuErrorKind::NotConnected: return "NotConnected";
-    case LcuErrorKind::Client: return "Client";
+    case LcuErrorKind::NotAllowed:
+      return "NotAllowed";
+    case LcuErrorKind::Status:
+      return "Status";
+    case LcuErrorKind::Http:
+      return "Http";
+    case LcuErrorKind::WebSocket:
+      return "WebSocket";
+    case LcuErrorKind::Json:
+      return "Json";
+    case LcuErrorKind::Tls:
+      return "Tls";
+    case LcuErrorKind::InvalidRequest:
+      return "InvalidRequest";
+    case LcuErrorKind::NotConnected:
+      return "NotConnected";
+    case LcuErrorKind::Client:
+      return "Client";
   }
   return "Http";
 }
@@ -44,7 +53,9 @@ LcuError LcuError::tls(std::string message) {
 LcuError LcuError::invalid_request(std::string message) {
   return {LcuErrorKind::InvalidRequest, std::move(message), {}, 0};
 }
-LcuError LcuError::not_connected() { return {LcuErrorKind::NotConnected, {}, {}, 0}; }
+LcuError LcuError::not_connected() {
+  return {LcuErrorKind::NotConnected, {}, {}, 0};
+}
 LcuError LcuError::client(std::string message) {
   return {LcuErrorKind::Client, std::move(message), {}, 0};
 }

@@ -9,10 +9,14 @@ enum class LcuMethod : std::uint8_t { GET = 0, POST = 1, PUT = 2, DELETE = 3 };
 
 constexpr std::string_view lcu_method_name(LcuMethod method) {
   switch (method) {
-    case LcuMethod::GET: return "GET";
-    case LcuMethod::POST: return "POST";
-    case LcuMethod::PUT: return "PUT";
-    case LcuMethod::DELETE: return "DELETE";
+    case LcuMethod::GET:
+      return "GET";
+    case LcuMethod::POST:
+      return "POST";
+    case LcuMethod::PUT:
+      return "PUT";
+    case LcuMethod::DELETE:
+      return "DELETE";
   }
   return "GET";
 }

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -116,9 +117,9 @@ LcuSupervisorDeps lcu_supervisor_deps(std::shared_ptr<const DiscoveryPlatform> p
   LcuSupervisorDeps deps;
   deps.find_lockfile = [platform] { return find_lockfile(*platform); };
   deps.find_client_process = [platform] { return find_client_process(*platform); };
-  deps.connect = [session_options = std::move(session_options)](
-                     const LcuPublishContext& context, const LcuCredentials& credentials,
-                     LcuSessionProgress& progress)
+  deps.connect = [session_options = std::move(session_options)](const LcuPublishContext& context,
+                                                                const LcuCredentials& credentials,
+                                                                LcuSessionProgress& progress)
       -> asio::awaitable<LcuResult<std::unique_ptr<LcuMessageSource>>> {
     auto opened = co_await connect_lcu_session(context, credentials, progress, session_options);
     if (!opened) co_return opened.take_error();
@@ -134,7 +135,8 @@ LcuSupervisorDeps lcu_supervisor_deps(std::shared_ptr<const DiscoveryPlatform> p
 
 void start_lcu_supervisor(asio::any_io_executor executor, LcuPublishContext context,
                           std::shared_ptr<LcuConnectionSlot> slot, LcuSupervisorDeps deps) {
-  asio::co_spawn(executor,
+  // A strand: on a pool the task may resume on any worker, but never on two at once.
+  asio::co_spawn(asio::make_strand(executor),
                  run_lcu_supervisor(std::move(context), std::move(slot), std::move(deps)),
                  [](std::exception_ptr) {});
 }

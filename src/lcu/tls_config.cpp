@@ -1,10 +1,10 @@
 #include "lcu/tls_config.hpp"
 
-#include <boost/asio/ssl/context.hpp>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <boost/asio/ssl/context.hpp>
 
 #include <memory>
 #include <optional>

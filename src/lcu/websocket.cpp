@@ -112,8 +112,7 @@ asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
   if (ec) co_return LcuError::websocket(websocket_error("opening handshake", ec));
   // Exactly one answered sub-protocol, and exactly "wamp" (no case folding).
   const auto protocols = answer.equal_range(http::field::sec_websocket_protocol);
-  if (std::distance(protocols.first, protocols.second) != 1 ||
-      protocols.first->value() != "wamp") {
+  if (std::distance(protocols.first, protocols.second) != 1 || protocols.first->value() != "wamp") {
     co_return LcuError::websocket("opening handshake: the client did not answer the wamp protocol");
   }
   // The decorator refers to this frame's locals: replace it before they go.

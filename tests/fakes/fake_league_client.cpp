@@ -15,14 +15,15 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/ssl.h>
 #include <nlohmann/json.hpp>
 
+#include <strings.h>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <thread>
 
 #include "fakes/test_certificates.hpp"
@@ -46,16 +47,35 @@ std::string FakeRequest::header(std::string_view name) const {
   return {};
 }
 
-FakeFrame FakeFrame::text(std::string payload) { return {Kind::Text, std::move(payload)}; }
-FakeFrame FakeFrame::binary(std::string payload) { return {Kind::Binary, std::move(payload)}; }
-FakeFrame FakeFrame::ping() { return {Kind::Ping, {}}; }
-FakeFrame FakeFrame::pong() { return {Kind::Pong, {}}; }
+namespace {
+FakeFrame make_frame(FakeFrame::Kind kind, std::string payload = {}) {
+  FakeFrame frame;
+  frame.kind = kind;
+  frame.payload = std::move(payload);
+  return frame;
+}
+}  // namespace
+
+FakeFrame FakeFrame::text(std::string payload) {
+  return make_frame(Kind::Text, std::move(payload));
+}
+FakeFrame FakeFrame::binary(std::string payload) {
+  return make_frame(Kind::Binary, std::move(payload));
+}
+FakeFrame FakeFrame::ping() {
+  return make_frame(Kind::Ping);
+}
+FakeFrame FakeFrame::pong() {
+  return make_frame(Kind::Pong);
+}
 FakeFrame FakeFrame::close(std::optional<std::uint16_t> code) {
-  FakeFrame frame{Kind::Close, {}};
+  FakeFrame frame = make_frame(Kind::Close);
   frame.close_code = code;
   return frame;
 }
-FakeFrame FakeFrame::drop() { return {Kind::Drop, {}}; }
+FakeFrame FakeFrame::drop() {
+  return make_frame(Kind::Drop);
+}
 FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
                            std::string_view data_json) {
   std::string topic = "OnJsonApiEvent";
@@ -121,7 +141,8 @@ struct FakeLeagueClient::Impl {
   asio::awaitable<void> accept_loop() {
     while (true) {
       boost::system::error_code ec;
-      tcp::socket socket = co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
+      tcp::socket socket =
+          co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
       asio::co_spawn(*ioc, serve(std::move(socket)), asio::detached);
     }
@@ -133,7 +154,8 @@ struct FakeLeagueClient::Impl {
     char byte[256];
     boost::system::error_code ec;
     while (!ec) {
-      co_await stream.async_read_some(asio::buffer(byte), asio::redirect_error(asio::use_awaitable, ec));
+      co_await stream.async_read_some(asio::buffer(byte),
+                                      asio::redirect_error(asio::use_awaitable, ec));
     }
   }
 
@@ -164,7 +186,8 @@ struct FakeLeagueClient::Impl {
     while (true) {
       http::request_parser<http::string_body> parser;
       parser.body_limit(64 * 1024 * 1024);
-      co_await http::async_read(*stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      co_await http::async_read(*stream, buffer, parser,
+                                asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
       http::request<http::string_body> request = parser.release();
       FakeRequest logged;
@@ -346,6 +369,14 @@ FakeLeagueClient::FakeLeagueClient(FakeLeagueClientOptions options)
   }
   impl_->tls.use_certificate_chain_file(certificate.certificate.string());
   impl_->tls.use_private_key_file(certificate.key.string(), asio::ssl::context::pem);
+  SSL_CTX* ctx = impl_->tls.native_handle();
+  const FakeTlsSettings& settings = impl_->options.tls;
+  if ((settings.tls12_only && SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) != 1) ||
+      (!settings.tls12_ciphers.empty() &&
+       SSL_CTX_set_cipher_list(ctx, settings.tls12_ciphers.c_str()) != 1) ||
+      (!settings.groups.empty() && SSL_CTX_set1_groups_list(ctx, settings.groups.c_str()) != 1)) {
+    throw std::runtime_error("the fake's TLS settings were refused");
+  }
   impl_->acceptor = std::make_unique<tcp::acceptor>(
       *impl_->ioc, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   impl_->port = impl_->acceptor->local_endpoint().port();
@@ -362,7 +393,9 @@ FakeLeagueClient::~FakeLeagueClient() {
   impl_->ioc.reset();  // destroys the pending connections while the rest is still alive
 }
 
-std::uint16_t FakeLeagueClient::port() const { return impl_->port; }
+std::uint16_t FakeLeagueClient::port() const {
+  return impl_->port;
+}
 
 void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route) {
   std::lock_guard lock(impl_->mutex);

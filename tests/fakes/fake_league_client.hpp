@@ -58,12 +58,20 @@ struct FakeServerCertificate {
   std::filesystem::path key;
 };
 
+// Narrows what the fake's TLS server accepts, to probe the client's TLS settings.
+struct FakeTlsSettings {
+  bool tls12_only = false;
+  std::string tls12_ciphers;  // OpenSSL cipher list for TLS 1.2; empty: the library's default
+  std::string groups;         // key-exchange groups, e.g. "P-521"; empty: the library's default
+};
+
 struct FakeLeagueClientOptions {
   // Empty: the good leaf of `test_certificates()`.
   std::optional<FakeServerCertificate> certificate;
   // The answered "Sec-WebSocket-Protocol"; none answers without the header.
   std::optional<std::string> subprotocol = std::string("wamp");
   FakeHandshake handshake = FakeHandshake::Complete;
+  FakeTlsSettings tls;
 };
 
 // A stand-in for the League client's local API: HTTPS and WSS (WAMP) on one ephemeral loopback

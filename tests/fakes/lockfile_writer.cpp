@@ -1,7 +1,7 @@
 #include "fakes/lockfile_writer.hpp"
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace lark::fakes {
 

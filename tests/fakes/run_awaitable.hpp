@@ -16,8 +16,7 @@ T run_awaitable(boost::asio::awaitable<T> task) {
   std::optional<T> out;
   std::exception_ptr failure;
   boost::asio::co_spawn(
-      ioc,
-      [&]() -> boost::asio::awaitable<void> { out.emplace(co_await std::move(task)); },
+      ioc, [&]() -> boost::asio::awaitable<void> { out.emplace(co_await std::move(task)); },
       [&](std::exception_ptr e) { failure = e; });
   ioc.run();
   if (failure) std::rethrow_exception(failure);

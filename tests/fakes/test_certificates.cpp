@@ -1,18 +1,23 @@
 #include "fakes/test_certificates.hpp"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace lark::fakes {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+  std::string text = path.string();
+  text.insert(text.begin(), '\'');
+  text.push_back('\'');
+  return text;
+}
 
 void run(const std::string& command) {
   const std::string line = command + " >/dev/null 2>&1";

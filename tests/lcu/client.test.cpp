@@ -97,8 +97,9 @@ TEST(LcuBasicAuth, EncodesRiotAndThePassword) {
 TEST(LcuTlsConfig, RefusesUnreadableRoots) {
   EXPECT_TRUE(lcu_tls_config(true).ok()) << "the built-in League root reads";
   EXPECT_TRUE(lcu_tls_config(false, test_certificates().root_pem).ok());
-  for (std::string pem : {std::string(), std::string("not a certificate"),
-                          std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
+  for (std::string pem :
+       {std::string(), std::string("not a certificate"),
+        std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
     auto config = lcu_tls_config(true, pem);
     ASSERT_FALSE(config.ok()) << pem;
     EXPECT_EQ(config.error().kind, LcuErrorKind::Tls);
@@ -230,7 +231,8 @@ TEST(LcuRequest, TrustsOnlyAGoodLeafForTheLoopbackAddress) {
     options.certificate = fakes::FakeServerCertificate{row.leaf.certificate, row.leaf.key};
     FakeLeagueClient fake(options);
     fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
-    const auto result = request(client_for(fake), LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
+    const auto result =
+        request(client_for(fake), LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
     EXPECT_EQ(result.ok(), row.accepted);
     if (!row.accepted) {
       EXPECT_EQ(result.error().kind, LcuErrorKind::Http);
@@ -242,6 +244,32 @@ TEST(LcuRequest, TrustsOnlyAGoodLeafForTheLoopbackAddress) {
   auto league_client = build_lcu_client({"secret", fake.port()});
   ASSERT_TRUE(league_client.ok());
   EXPECT_FALSE(request(league_client.value(), LcuMethod::GET, "/lol-gameflow/v1/session").ok());
+}
+
+TEST(LcuRequest, SpeaksOnlyTheChosenSuitesAndGroups) {
+  struct Row {
+    std::string name;
+    fakes::FakeTlsSettings tls;
+    bool accepted;
+  };
+  const std::vector<Row> rows = {
+      {"TLS 1.3", {}, true},
+      {"TLS 1.2 ECDHE-ECDSA AES-128-GCM", {true, "ECDHE-ECDSA-AES128-GCM-SHA256", ""}, true},
+      {"TLS 1.2 ECDHE-ECDSA ChaCha20", {true, "ECDHE-ECDSA-CHACHA20-POLY1305", ""}, true},
+      {"TLS 1.2 CBC suite", {true, "ECDHE-ECDSA-AES128-SHA256", ""}, false},
+      {"TLS 1.3 with P-521 only", {false, "", "P-521"}, false},
+      {"TLS 1.3 with P-384 only", {false, "", "P-384"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeLeagueClientOptions options;
+    options.tls = row.tls;
+    FakeLeagueClient fake(options);
+    fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
+    const auto result =
+        request(client_for(fake), LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
+    EXPECT_EQ(result.ok(), row.accepted) << (result.ok() ? "" : result.error().message);
+  }
 }
 
 TEST(LcuConnectionSlot, GivesAClientOnlyWhileFilled) {

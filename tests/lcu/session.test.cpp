@@ -106,8 +106,7 @@ TEST(ConnectLcuSession, PublishesConnectedAndTheFourReadsAndSubscribesInOrder) {
 }
 
 TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
-  const std::string connected_no_region =
-      R"({"kind":"status","status":"connected","region":null})";
+  const std::string connected_no_region = R"({"kind":"status","status":"connected","region":null})";
   struct Row {
     std::string name;
     std::function<void(FakeLeagueClient&)> change;
@@ -129,10 +128,16 @@ TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
     return [=](FakeLeagueClient& f) { f.set_route("GET", path, FakeRoute{status, body}); };
   };
   const std::vector<Row> rows = {
-      {"region 404", route("/riotclient/region-locale", 404, ""), {}, std::nullopt,
+      {"region 404",
+       route("/riotclient/region-locale", 404, ""),
+       {},
+       std::nullopt,
        {connected_no_region, kPhase, kSession, kChampSelect, kPickable}},
-      {"region without region", route("/riotclient/region-locale", 200, R"({"locale":"x"})"), {},
-       LcuErrorKind::Json, {}},
+      {"region without region",
+       route("/riotclient/region-locale", 200, R"({"locale":"x"})"),
+       {},
+       LcuErrorKind::Json,
+       {}},
       {"region null", route("/riotclient/region-locale", 200, "null"), {}, LcuErrorKind::Json, {}},
       {"region 500", route("/riotclient/region-locale", 500, ""), {}, LcuErrorKind::Status, {}},
       {"no sub-protocol", nullptr, no_protocol, LcuErrorKind::WebSocket, {}},
@@ -140,39 +145,71 @@ TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
       {"other sub-protocol", nullptr, other_protocol, LcuErrorKind::WebSocket, {}},
       {"stalled TLS handshake", nullptr, stall_tls, LcuErrorKind::Http, {}},
       {"stalled upgrade", nullptr, stall_upgrade, LcuErrorKind::WebSocket, {}},
-      {"phase 404", route("/lol-gameflow/v1/gameflow-phase", 404, ""), {}, std::nullopt,
+      {"phase 404",
+       route("/lol-gameflow/v1/gameflow-phase", 404, ""),
+       {},
+       std::nullopt,
        {kConnected, R"({"kind":"gameflowPhase","phase":"None"})", kSession, kChampSelect,
         kPickable}},
-      {"phase empty", route("/lol-gameflow/v1/gameflow-phase", 200, ""), {}, LcuErrorKind::Json,
+      {"phase empty",
+       route("/lol-gameflow/v1/gameflow-phase", 200, ""),
+       {},
+       LcuErrorKind::Json,
        {kConnected}},
-      {"phase a number", route("/lol-gameflow/v1/gameflow-phase", 200, "5"), {},
-       LcuErrorKind::Json, {kConnected}},
-      {"session 404", route("/lol-gameflow/v1/session", 404, ""), {}, std::nullopt,
+      {"phase a number",
+       route("/lol-gameflow/v1/gameflow-phase", 200, "5"),
+       {},
+       LcuErrorKind::Json,
+       {kConnected}},
+      {"session 404",
+       route("/lol-gameflow/v1/session", 404, ""),
+       {},
+       std::nullopt,
        {kConnected, kPhase, R"({"kind":"gameflowSession","queueId":null,"isCustomGame":false})",
         kChampSelect, kPickable}},
-      {"session queue 0", route("/lol-gameflow/v1/session", 200, R"({"gameData":{"queue":{"id":0}}})"),
-       {}, std::nullopt,
+      {"session queue 0",
+       route("/lol-gameflow/v1/session", 200, R"({"gameData":{"queue":{"id":0}}})"),
+       {},
+       std::nullopt,
        {kConnected, kPhase, R"({"kind":"gameflowSession","queueId":null,"isCustomGame":false})",
         kChampSelect, kPickable}},
-      {"session 500", route("/lol-gameflow/v1/session", 500, ""), {}, LcuErrorKind::Status,
+      {"session 500",
+       route("/lol-gameflow/v1/session", 500, ""),
+       {},
+       LcuErrorKind::Status,
        {kConnected, kPhase}},
-      {"champ select 404", route("/lol-champ-select/v1/session", 404, ""), {}, std::nullopt,
+      {"champ select 404",
+       route("/lol-champ-select/v1/session", 404, ""),
+       {},
+       std::nullopt,
        {kConnected, kPhase, kSession, R"({"kind":"champSelect","snapshot":null})", kPickable}},
       {"snapshot without timer",
-       route("/lol-champ-select/v1/session", 200, R"({"localPlayerCellId":0})"), {},
-       LcuErrorKind::Json, {kConnected, kPhase, kSession}},
-      {"pickable 404", route("/lol-champ-select/v1/pickable-champion-ids", 404, ""), {},
+       route("/lol-champ-select/v1/session", 200, R"({"localPlayerCellId":0})"),
+       {},
+       LcuErrorKind::Json,
+       {kConnected, kPhase, kSession}},
+      {"pickable 404",
+       route("/lol-champ-select/v1/pickable-champion-ids", 404, ""),
+       {},
        std::nullopt,
        {kConnected, kPhase, kSession, kChampSelect, R"({"kind":"pickableChampions","ids":[]})"}},
-      {"pickable 5.5", route("/lol-champ-select/v1/pickable-champion-ids", 200, "[1,5.5]"), {},
-       LcuErrorKind::Json, {kConnected, kPhase, kSession, kChampSelect}},
-      {"pickable not JSON", route("/lol-champ-select/v1/pickable-champion-ids", 200, "[1,"), {},
-       LcuErrorKind::Json, {kConnected, kPhase, kSession, kChampSelect}},
+      {"pickable 5.5",
+       route("/lol-champ-select/v1/pickable-champion-ids", 200, "[1,5.5]"),
+       {},
+       LcuErrorKind::Json,
+       {kConnected, kPhase, kSession, kChampSelect}},
+      {"pickable not JSON",
+       route("/lol-champ-select/v1/pickable-champion-ids", 200, "[1,"),
+       {},
+       LcuErrorKind::Json,
+       {kConnected, kPhase, kSession, kChampSelect}},
       {"pickable too slow",
        [](FakeLeagueClient& f) {
          f.set_route("GET", "/lol-champ-select/v1/pickable-champion-ids", FakeRoute{200, "[]", 2s});
        },
-       {}, LcuErrorKind::Http, {kConnected, kPhase, kSession, kChampSelect}},
+       {},
+       LcuErrorKind::Http,
+       {kConnected, kPhase, kSession, kChampSelect}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -248,8 +285,8 @@ TEST(ReceiveLcuEvents, GoesOnPastNoiseAndEndsOnCloseOrDrop) {
     EXPECT_EQ(events, (std::vector<std::string>{lobby, pickable}));
     EXPECT_EQ(fake.pongs_received(), 1u) << "the ping is answered while reading";
     // A close frame is answered with a close frame.
-    EXPECT_TRUE(fake.wait_until([&] { return fake.close_replies_received() == row.close_replies; },
-                                2s));
+    EXPECT_TRUE(
+        fake.wait_until([&] { return fake.close_replies_received() == row.close_replies; }, 2s));
   }
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <deque>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 
@@ -118,10 +118,13 @@ const std::string kSearching = R"({"kind":"status","status":"searching","region"
 const std::string kConnected = R"({"kind":"status","status":"connected","region":"EUW"})";
 const std::string kDisconnected = R"({"kind":"status","status":"disconnected","region":null})";
 
-LcuMessage text(std::string t) { return {LcuMessage::Kind::Text, std::move(t)}; }
+LcuMessage text(std::string t) {
+  return {LcuMessage::Kind::Text, std::move(t)};
+}
 LcuMessage phase_frame(std::string phase) {
-  return text(R"([8,"OnJsonApiEvent_lol-gameflow_v1_gameflow-phase",{"uri":"/lol-gameflow/v1/gameflow-phase","eventType":"Update","data":")" +
-              phase + R"("}])");
+  return text(
+      R"([8,"OnJsonApiEvent_lol-gameflow_v1_gameflow-phase",{"uri":"/lol-gameflow/v1/gameflow-phase","eventType":"Update","data":")" +
+      phase + R"("}])");
 }
 std::string phase_event(std::string phase) {
   return R"({"kind":"gameflowPhase","phase":")" + phase + R"("})";
@@ -151,10 +154,10 @@ TEST(LcuSupervisor, FillsTheSlotOnlyWhileASessionLives) {
   VirtualWorld world;
   // Nothing on pass 0, the lockfile on pass 1, gone afterwards.
   world.lockfile_found = [](std::uint32_t pass) { return pass == 1; };
-  world.attempts.push_back({Attempt::Kind::Open,
-                            {phase_frame("Lobby"), LcuMessage{LcuMessage::Kind::Binary, {}},
-                             text("not json"), text(R"([8,"t",{"uri":5}])"),
-                             phase_frame("ChampSelect")}});
+  world.attempts.push_back(
+      {Attempt::Kind::Open,
+       {phase_frame("Lobby"), LcuMessage{LcuMessage::Kind::Binary, {}}, text("not json"),
+        text(R"([8,"t",{"uri":5}])"), phase_frame("ChampSelect")}});
   world.stop_after_waits = 3;
   world.run();
   EXPECT_EQ(world.events(),
@@ -177,8 +180,7 @@ TEST(LcuSupervisor, ASessionThatFailsAfterConnectedEndsThatState) {
   world.stop_after_waits = 4;
   world.run();
   // Before the mend the page kept "connected" while commands answered "not_connected".
-  EXPECT_EQ(world.events(),
-            (std::vector<std::string>{kConnected, kDisconnected, kSearching}));
+  EXPECT_EQ(world.events(), (std::vector<std::string>{kConnected, kDisconnected, kSearching}));
   for (const auto& p : world.published) EXPECT_FALSE(p.slot_filled) << p.event;
   EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 2s, 2s}));
 }
@@ -186,12 +188,9 @@ TEST(LcuSupervisor, ASessionThatFailsAfterConnectedEndsThatState) {
 TEST(LcuSupervisor, AnOpenedSessionResetsTheBackOff) {
   VirtualWorld world;
   world.lockfile_found = [](std::uint32_t) { return true; };
-  world.attempts = {{Attempt::Kind::Fail, {}},
-                    {Attempt::Kind::Fail, {}},
-                    {Attempt::Kind::Fail, {}},
-                    {Attempt::Kind::Open, {}},
-                    {Attempt::Kind::Fail, {}},
-                    {Attempt::Kind::Fail, {}}};
+  world.attempts = {{Attempt::Kind::Fail, {}}, {Attempt::Kind::Fail, {}},
+                    {Attempt::Kind::Fail, {}}, {Attempt::Kind::Open, {}},
+                    {Attempt::Kind::Fail, {}}, {Attempt::Kind::Fail, {}}};
   world.stop_after_waits = 6;
   world.run();
   EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 5s, 1s, 1s, 2s}));
@@ -236,8 +235,8 @@ TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
   fakes::FakeLeagueClient fake;
   fake.set_json_route("/riotclient/region-locale", R"({"region":"EUW"})");
   fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("lark-supervisor-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("lark-supervisor-" + std::to_string(::getpid()));
   fakes::write_lockfile(folder, fake.port(), "secret");
 
   auto emitter = std::make_shared<fakes::RecordingEmitter>();
@@ -256,9 +255,9 @@ TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
   ASSERT_TRUE(emitted(5));
   ASSERT_TRUE(fake.wait_until([&] { return slot->get().has_value(); }, 5s));
   EXPECT_EQ(slot->get()->port, fake.port());
-  fake.push_frames({fakes::FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update",
-                                            R"("ChampSelect")"),
-                    fakes::FakeFrame::close(1000)});
+  fake.push_frames(
+      {fakes::FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", R"("ChampSelect")"),
+       fakes::FakeFrame::close(1000)});
   std::filesystem::remove_all(folder);  // the client has gone: the next pass finds nothing
   ASSERT_TRUE(emitted(8));
   ioc.stop();

@@ -68,10 +68,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return usage();
-    if (arg == "--lockfile-dir") folders.emplace_back(argv[++i]);
-    else if (arg == "--trusted-pem") pem_file = argv[++i];
-    else if (arg == "--exit-after") exit_after = std::stol(argv[++i]);
-    else return usage();
+    if (arg == "--lockfile-dir")
+      folders.emplace_back(argv[++i]);
+    else if (arg == "--trusted-pem")
+      pem_file = argv[++i];
+    else if (arg == "--exit-after")
+      exit_after = std::stol(argv[++i]);
+    else
+      return usage();
   }
 
   LcuSessionOptions session;

@@ -5,6 +5,7 @@
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
 // until it has played the frames N times).
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +30,9 @@ using lark::fakes::FakeRoute;
 using namespace std::chrono_literals;
 
 std::atomic<bool> g_stop{false};
-void on_signal(int) { g_stop = true; }
+void on_signal(int) {
+  g_stop = true;
+}
 
 int usage() {
   std::cerr << "usage: lark-fake-league-client --scenario FILE --lockfile-dir DIR "
@@ -44,28 +46,29 @@ std::string body_text(const nlohmann::json& route) {
   return {};
 }
 
-// One scenario frame: an event {uri, eventType, data}, or {text}, {binary}, {ping}, {close}, {drop}.
-FakeFrame read_frame(const nlohmann::json& spec) {
+// One scenario frame: an event {uri, eventType, data}, or {text}, {binary}, {ping}, {close},
+// {drop}.
+FakeFrame read_frame(const nlohmann::json& item) {
   FakeFrame frame;
-  if (spec.contains("uri")) {
-    frame = FakeFrame::event(spec.at("uri").get<std::string>(), spec.value("eventType", "Update"),
-                             spec.contains("data") ? spec.at("data").dump() : "null");
-  } else if (spec.contains("text")) {
-    frame = FakeFrame::text(spec.at("text").get<std::string>());
-  } else if (spec.contains("binary")) {
-    frame = FakeFrame::binary(spec.at("binary").get<std::string>());
-  } else if (spec.contains("ping")) {
+  if (item.contains("uri")) {
+    frame = FakeFrame::event(item.at("uri").get<std::string>(), item.value("eventType", "Update"),
+                             item.contains("data") ? item.at("data").dump() : "null");
+  } else if (item.contains("text")) {
+    frame = FakeFrame::text(item.at("text").get<std::string>());
+  } else if (item.contains("binary")) {
+    frame = FakeFrame::binary(item.at("binary").get<std::string>());
+  } else if (item.contains("ping")) {
     frame = FakeFrame::ping();
-  } else if (spec.contains("close")) {
-    const auto& code = spec.at("close");
+  } else if (item.contains("close")) {
+    const auto& code = item.at("close");
     frame = code.is_null() ? FakeFrame::close()
                            : FakeFrame::close(static_cast<std::uint16_t>(code.get<int>()));
-  } else if (spec.contains("drop")) {
+  } else if (item.contains("drop")) {
     frame = FakeFrame::drop();
   } else {
     throw std::runtime_error("a frame needs uri, text, binary, ping, close or drop");
   }
-  frame.delay = std::chrono::milliseconds(spec.value("afterMs", 0));
+  frame.delay = std::chrono::milliseconds(item.value("afterMs", 0));
   return frame;
 }
 
@@ -79,11 +82,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (arg == "--scenario") scenario_path = next();
-    else if (arg == "--lockfile-dir") lockfile_dir = next();
-    else if (arg == "--certs-dir") certs_dir = next();
-    else if (arg == "--plays") plays = std::stol(next());
-    else return usage();
+    if (arg == "--scenario")
+      scenario_path = next();
+    else if (arg == "--lockfile-dir")
+      lockfile_dir = next();
+    else if (arg == "--certs-dir")
+      certs_dir = next();
+    else if (arg == "--plays")
+      plays = std::stol(next());
+    else
+      return usage();
   }
   if (scenario_path.empty() || lockfile_dir.empty()) return usage();
 
@@ -92,12 +100,12 @@ int main(int argc, char** argv) {
     if (!in) throw std::runtime_error("cannot read " + scenario_path);
     const nlohmann::json scenario = nlohmann::json::parse(in);
 
-    lark::fakes::TestCertificates certs =
-        certs_dir.empty() ? lark::fakes::test_certificates()
-                          : lark::fakes::make_test_certificates(certs_dir);
+    lark::fakes::TestCertificates certs = certs_dir.empty()
+                                              ? lark::fakes::test_certificates()
+                                              : lark::fakes::make_test_certificates(certs_dir);
     lark::fakes::FakeLeagueClientOptions options;
-    options.certificate = lark::fakes::FakeServerCertificate{certs.good_leaf.certificate,
-                                                            certs.good_leaf.key};
+    options.certificate =
+        lark::fakes::FakeServerCertificate{certs.good_leaf.certificate, certs.good_leaf.key};
     FakeLeagueClient fake(options);
     for (const auto& route : scenario.value("routes", nlohmann::json::array())) {
       fake.set_route(route.value("method", "GET"), route.at("path").get<std::string>(),
@@ -105,8 +113,8 @@ int main(int argc, char** argv) {
                                std::chrono::milliseconds(route.value("delayMs", 0))});
     }
     std::vector<FakeFrame> frames;
-    for (const auto& spec : scenario.value("frames", nlohmann::json::array())) {
-      frames.push_back(read_frame(spec));
+    for (const auto& item : scenario.value("frames", nlohmann::json::array())) {
+      frames.push_back(read_frame(item));
     }
     const std::string password = scenario.value("password", "fake-password");
     lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
