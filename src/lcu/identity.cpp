@@ -39,8 +39,8 @@ boost::asio::awaitable<CommandResult<std::optional<LocalIdentity>>> lcu_local_id
   using Answer = std::optional<LocalIdentity>;
   auto client = lcu_client_from_slot(slot, trusted_pem);
   if (!client) co_return to_command_error(client.error());
-  auto answer = co_await lcu_request(client.value(), LcuMethod::GET,
-                                     "/lol-summoner/v1/current-summoner");
+  auto answer =
+      co_await lcu_request(client.value(), LcuMethod::GET, "/lol-summoner/v1/current-summoner");
   if (!answer) co_return CommandErrorKind::ClientError;
   if (!answer.value()) co_return Answer();  // no signed-in account
   auto identity = read_local_identity(*answer.value());

@@ -56,7 +56,8 @@ asio::awaitable<LiveHttpAnswer> live_get(const LiveHttpClient& client, std::stri
     co_return answer;
   }
   if (!parser.is_done()) {
-    co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    co_await http::async_read(stream, buffer, parser,
+                              asio::redirect_error(asio::use_awaitable, ec));
     if (ec) {
       answer.outcome = Outcome::BodyUnreadable;
       co_return answer;

@@ -152,7 +152,8 @@ boost::asio::awaitable<LiveItemsResult> live_own_items(LiveGameOptions options) 
   constexpr auto kClientError = lcu::CommandErrorKind::ClientError;
 
   LiveHttpClient client;
-  if (!split_base_address(options.base_address, client.address, client.port)) co_return kClientError;
+  if (!split_base_address(options.base_address, client.address, client.port))
+    co_return kClientError;
   auto tls = lcu::lcu_tls_config(true, options.trusted_pem);
   if (!tls) co_return kClientError;
   client.tls = std::move(tls.value());

@@ -36,12 +36,14 @@ TEST_F(ImportGateTest, ImportsRunOneAtATime) {
   std::vector<std::future<bool>> done;
   for (int i = 0; i < 2; ++i) {
     done.push_back(boost::asio::co_spawn(
-        pool, [&]() -> boost::asio::awaitable<bool> {
+        pool,
+        [&]() -> boost::asio::awaitable<bool> {
           co_return (co_await lcu_import_runes(slot, page, gate, root())).ok();
         },
         boost::asio::use_future));
     done.push_back(boost::asio::co_spawn(
-        pool, [&]() -> boost::asio::awaitable<bool> {
+        pool,
+        [&]() -> boost::asio::awaitable<bool> {
           co_return (co_await lcu_import_items(slot, set, gate, root())).ok();
         },
         boost::asio::use_future));

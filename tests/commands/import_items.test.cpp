@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 const std::string kSummoner = "/lol-summoner/v1/current-summoner";
 const std::string kSets = "/lol-item-sets/v1/item-sets/42/sets";
 
-ItemSetRequest ahri() { return {103, "Ahri", {{"Start", {1056, 2003, 2003}}, {"Core", {6655}}}}; }
+ItemSetRequest ahri() {
+  return {103, "Ahri", {{"Start", {1056, 2003, 2003}}, {"Core", {6655}}}};
+}
 
 TEST(ItemSetMerge, RemovesOnlyEarlierImportsOfTheChampion) {
   struct Row {
@@ -36,11 +38,13 @@ TEST(ItemSetMerge, RemovesOnlyEarlierImportsOfTheChampion) {
       {R"({"title":null,"associatedChampions":[103]})", false},
       {R"(["LS · Ahri",[103]])", false},
   };
-  for (const auto& row : rows) EXPECT_EQ(is_earlier_import(Value::parse(row.set), 103), row.earlier) << row.set;
+  for (const auto& row : rows)
+    EXPECT_EQ(is_earlier_import(Value::parse(row.set), 103), row.earlier) << row.set;
 
-  auto merged = merge_item_set(Value::parse(R"({"itemSets":[{"title":"LS · A","associatedChampions":[103]},
+  auto merged =
+      merge_item_set(Value::parse(R"({"itemSets":[{"title":"LS · A","associatedChampions":[103]},
       {"title":"LS · B","associatedChampions":[238]},7,{"title":"Own","associatedChampions":[103]}]})"),
-                               103, Value::parse(R"({"title":"new"})"));
+                     103, Value::parse(R"({"title":"new"})"));
   ASSERT_TRUE(merged.ok());
   EXPECT_EQ(merged.value().dump(),
             R"({"itemSets":[{"associatedChampions":[238],"title":"LS · B"},7,)"
@@ -66,7 +70,9 @@ TEST(BuildItemSet, ChecksTheSetThenEachBlockInOrder) {
       {"no blocks", {103, "Ahri", {}}, "invalid item set"},
       {"nine blocks", {103, "Ahri", std::vector<ItemBlock>(9, full)}, "invalid item set"},
       {"empty block", {103, "Ahri", {{"B", {}}}}, "invalid item block"},
-      {"thirteen ids", {103, "Ahri", {{"B", std::vector<std::int64_t>(13, 1)}}}, "invalid item block"},
+      {"thirteen ids",
+       {103, "Ahri", {{"B", std::vector<std::int64_t>(13, 1)}}},
+       "invalid item block"},
       {"id 0", {103, "Ahri", {{"B", {1, 0}}}}, "invalid item block"},
       {"ids before the name", {103, "Ahri", {{"  ", {-2}}}}, "invalid item block"},
       {"blank block name", {103, "Ahri", {full, {"  ", {1}}}}, "empty name"},
@@ -83,7 +89,8 @@ TEST(BuildItemSet, ChecksTheSetThenEachBlockInOrder) {
   auto set = build_item_set({103, "Ahri", {{std::string(40, 'b'), {7, 7}}}}, "LS · Ahri", "u-1");
   EXPECT_EQ(set.value().dump(),
             R"({"associatedChampions":[103],"associatedMaps":[11],"blocks":[{"items":[)"
-            R"({"count":1,"id":"7"},{"count":1,"id":"7"}],"type":")" + std::string(30, 'b') +
+            R"({"count":1,"id":"7"},{"count":1,"id":"7"}],"type":")" +
+                std::string(30, 'b') +
                 R"("}],"map":"SR","mode":"any","preferredItemSlots":[],"sortrank":0,)"
                 R"("startedFrom":"blank","title":"LS · Ahri","type":"custom","uid":"u-1"})");
 }
@@ -114,14 +121,15 @@ TEST_F(ItemImport, WritesTheWholeDocumentBackWithSortedKeys) {
   ASSERT_TRUE(title.ok());
   EXPECT_EQ(title.value(), "LS · Ahri");
   EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + kSummoner, "GET " + kSets, "PUT " + kSets}));
-  EXPECT_EQ(fake.requests().back().body,
-            R"({"accountId":7,"itemSets":[{"associatedChampions":[63],"title":"LS · Brand","uid":"b"},)"
-            R"({"associatedChampions":[103],"map":"any","title":"Mine","uid":"c"},)"
-            R"({"associatedChampions":[103],"associatedMaps":[11],"blocks":[)"
-            R"({"items":[{"count":1,"id":"1056"},{"count":1,"id":"2003"},{"count":1,"id":"2003"}],"type":"Start"},)"
-            R"({"items":[{"count":1,"id":"6655"}],"type":"Core"}],"map":"SR","mode":"any",)"
-            R"("preferredItemSlots":[],"sortrank":0,"startedFrom":"blank","title":"LS · Ahri",)"
-            R"("type":"custom","uid":"larkspiral-103-1700000000123"}],"timestamp":1.5})");
+  EXPECT_EQ(
+      fake.requests().back().body,
+      R"({"accountId":7,"itemSets":[{"associatedChampions":[63],"title":"LS · Brand","uid":"b"},)"
+      R"({"associatedChampions":[103],"map":"any","title":"Mine","uid":"c"},)"
+      R"({"associatedChampions":[103],"associatedMaps":[11],"blocks":[)"
+      R"({"items":[{"count":1,"id":"1056"},{"count":1,"id":"2003"},{"count":1,"id":"2003"}],"type":"Start"},)"
+      R"({"items":[{"count":1,"id":"6655"}],"type":"Core"}],"map":"SR","mode":"any",)"
+      R"("preferredItemSlots":[],"sortrank":0,"startedFrom":"blank","title":"LS · Ahri",)"
+      R"("type":"custom","uid":"larkspiral-103-1700000000123"}],"timestamp":1.5})");
 }
 
 TEST_F(ItemImport, AnswersPerClientState) {
@@ -135,17 +143,29 @@ TEST_F(ItemImport, AnswersPerClientState) {
   };
   const FakeRoute one_set{200, R"({"itemSets":[],"x":{"b":1,"a":2}})"};
   const std::vector<Row> rows = {
-      {"imported", {200, R"({"summonerId":42})"}, one_set, {200, ""},
-       R"({"status":"imported","name":"LS · Ahri"})", 3},
-      {"PUT 404 counts as written", {200, R"({"summonerId":42})"}, one_set, {404, ""},
-       R"({"status":"imported","name":"LS · Ahri"})", 3},
+      {"imported",
+       {200, R"({"summonerId":42})"},
+       one_set,
+       {200, ""},
+       R"({"status":"imported","name":"LS · Ahri"})",
+       3},
+      {"PUT 404 counts as written",
+       {200, R"({"summonerId":42})"},
+       one_set,
+       {404, ""},
+       R"({"status":"imported","name":"LS · Ahri"})",
+       3},
       {"summoner 404", {404, ""}, one_set, {200, ""}, "client_error", 1},
       {"summoner without id", {200, R"({"puuid":"p"})"}, one_set, {200, ""}, "client_error", 1},
       {"summoner id -1", {200, R"({"summonerId":-1})"}, one_set, {200, ""}, "client_error", 1},
       {"summoner empty body", {200, ""}, one_set, {200, ""}, "client_error", 1},
       {"item sets 404", {200, R"({"summonerId":42})"}, std::nullopt, {200, ""}, "client_error", 2},
-      {"no list", {200, R"({"summonerId":42})"}, FakeRoute{200, R"({"itemSets":null})"}, {200, ""},
-       "client_error", 2},
+      {"no list",
+       {200, R"({"summonerId":42})"},
+       FakeRoute{200, R"({"itemSets":null})"},
+       {200, ""},
+       "client_error",
+       2},
       {"PUT fails", {200, R"({"summonerId":42})"}, one_set, {500, ""}, "client_error", 3},
   };
   for (const auto& row : rows) {
@@ -164,8 +184,9 @@ TEST_F(ItemImport, AnswersPerClientState) {
 }
 
 TEST_F(ItemImport, InvalidRequestsSendNothingAndNoConnectionComesFirst) {
-  for (auto request : {ItemSetRequest{0, "Ahri", {{"B", {1}}}}, ItemSetRequest{103, " ", {{"B", {1}}}},
-                       ItemSetRequest{103, "Ahri", {{"B", {1}}, {"\x03", {1}}}}}) {
+  for (auto request :
+       {ItemSetRequest{0, "Ahri", {{"B", {1}}}}, ItemSetRequest{103, " ", {{"B", {1}}}},
+        ItemSetRequest{103, "Ahri", {{"B", {1}}, {"\x03", {1}}}}}) {
     EXPECT_EQ(command_error_word(import(request).error()), "invalid_request");
   }
   EXPECT_TRUE(fake.requests().empty());

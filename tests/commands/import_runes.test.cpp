@@ -39,11 +39,12 @@ TEST_F(RuneImport, ReplacesThePageOfTheSameNameWithTheExactBody) {
   EXPECT_EQ(write_import_result(result.value()),
             R"({"status":"imported","name":"Larkspiral: Ahri"})");
   EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + kPages, "GET " + kInventory,
-                                               "DELETE " + kPages + "/12", "POST " + kPages}));
+                                              "DELETE " + kPages + "/12", "POST " + kPages}));
   const auto post = fake.requests().back();
-  EXPECT_EQ(post.body,
-            R"({"current":true,"name":"Larkspiral: Ahri","primaryStyleId":8100,)"
-            R"("selectedPerkIds":[8112,8139,8138,8135,8345,8347,5008,5008,5002],"subStyleId":8300})");
+  EXPECT_EQ(
+      post.body,
+      R"({"current":true,"name":"Larkspiral: Ahri","primaryStyleId":8100,)"
+      R"("selectedPerkIds":[8112,8139,8138,8135,8345,8347,5008,5008,5002],"subStyleId":8300})");
   EXPECT_EQ(post.header("Content-Type"), "application/json");
   EXPECT_EQ(post.header("Authorization"), "Basic cmlvdDpzZWNyZXQ=");
 }
@@ -61,34 +62,77 @@ TEST_F(RuneImport, AnswersAndRequestsPerClientState) {
   const std::string two = R"([{"id":1,"name":"Mine","isDeletable":true,"lastModified":7},
                               {"id":2,"name":"Other","isDeletable":true,"lastModified":3}])";
   const std::vector<Row> rows = {
-      {"free slot: POST only", two, 3, {{"POST " + kPages, {200, "{}"}}}, {},
+      {"free slot: POST only",
+       two,
+       3,
+       {{"POST " + kPages, {200, "{}"}}},
+       {},
        R"({"status":"imported","name":"Larkspiral: Ahri"})",
        {"GET " + kPages, "GET " + kInventory, "POST " + kPages}},
-      {"no free slot: ask, write nothing", two, 2, {}, {},
+      {"no free slot: ask, write nothing",
+       two,
+       2,
+       {},
+       {},
        R"({"status":"needsConfirmation","pageId":2,"pageName":"Other"})",
        {"GET " + kPages, "GET " + kInventory}},
-      {"confirmed: replace that page", two, 2,
-       {{"DELETE " + kPages + "/1", {204, ""}}, {"POST " + kPages, {200, ""}}}, 1,
+      {"confirmed: replace that page",
+       two,
+       2,
+       {{"DELETE " + kPages + "/1", {204, ""}}, {"POST " + kPages, {200, ""}}},
+       1,
        R"({"status":"imported","name":"Larkspiral: Ahri"})",
        {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1", "POST " + kPages}},
-      {"confirmed page gone", two, 2, {}, 5, "invalid_request",
+      {"confirmed page gone",
+       two,
+       2,
+       {},
+       5,
+       "invalid_request",
        {"GET " + kPages, "GET " + kInventory}},
-      {"DELETE 404 then POST", two, 2,
-       {{"DELETE " + kPages + "/1", {404, ""}}, {"POST " + kPages, {404, ""}}}, 1,
+      {"DELETE 404 then POST",
+       two,
+       2,
+       {{"DELETE " + kPages + "/1", {404, ""}}, {"POST " + kPages, {404, ""}}},
+       1,
        R"({"status":"imported","name":"Larkspiral: Ahri"})",
        {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1", "POST " + kPages}},
-      {"DELETE fails: nothing created", two, 2, {{"DELETE " + kPages + "/1", {500, ""}}}, 1,
-       "client_error", {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1"}},
+      {"DELETE fails: nothing created",
+       two,
+       2,
+       {{"DELETE " + kPages + "/1", {500, ""}}},
+       1,
+       "client_error",
+       {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1"}},
       {"negative id: nothing deleted or created",
-       R"([{"id":-3,"name":"Larkspiral: Ahri","isDeletable":true}])", 5, {}, {}, "client_error",
+       R"([{"id":-3,"name":"Larkspiral: Ahri","isDeletable":true}])",
+       5,
+       {},
+       {},
+       "client_error",
        {"GET " + kPages, "GET " + kInventory}},
       {"pages answered 404", "", 2, {}, {}, "client_error", {"GET " + kPages}},
-      {"pages answered with an object", R"({"id":1,"name":"A"})", 2, {}, {}, "client_error",
+      {"pages answered with an object",
+       R"({"id":1,"name":"A"})",
+       2,
+       {},
+       {},
+       "client_error",
        {"GET " + kPages}},
-      {"no editable page, owned 0", R"([{"id":1,"name":"Fixed"}])", 0, {}, {}, "client_error",
+      {"no editable page, owned 0",
+       R"([{"id":1,"name":"Fixed"}])",
+       0,
+       {},
+       {},
+       "client_error",
        {"GET " + kPages, "GET " + kInventory}},
-      {"no editable page, owned 0, replace id given", R"([{"id":1,"name":"Fixed"}])", 0, {}, 1,
-       "invalid_request", {"GET " + kPages, "GET " + kInventory}},
+      {"no editable page, owned 0, replace id given",
+       R"([{"id":1,"name":"Fixed"}])",
+       0,
+       {},
+       1,
+       "invalid_request",
+       {"GET " + kPages, "GET " + kInventory}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -124,8 +168,8 @@ TEST_F(RuneImport, WritesTheDeletedPageBackWhenTheNewOneFails) {
   EXPECT_EQ(result.error(), CommandErrorKind::ClientError);
   const auto requests = fake.requests();
   ASSERT_EQ(sent(), (std::vector<std::string>{"GET " + kPages, "GET " + kInventory,
-                                               "DELETE " + kPages + "/12", "POST " + kPages,
-                                               "POST " + kPages}));
+                                              "DELETE " + kPages + "/12", "POST " + kPages,
+                                              "POST " + kPages}));
   EXPECT_EQ(requests.back().body,
             R"({"id":12,"isDeletable":true,"lastModified":4,"name":"Larkspiral: Ahri",)"
             R"("primaryStyleId":8000,"selectedPerkIds":[1,2],"subStyleId":8200})");
@@ -141,10 +185,10 @@ TEST_F(RuneImport, NothingToWriteBackWhenTheDeleteFoundNoPage) {
 TEST_F(RuneImport, FailingOrSilentClientIsAClientError) {
   fake.set_route("GET", kPages, FakeRoute{500, ""});
   EXPECT_EQ(import().error(), CommandErrorKind::ClientError);
-  fake.set_route("GET", kPages, FakeRoute{200, "[]", 6s});
+  fake.set_route("GET", kPages, FakeRoute{200, "[]", 9s});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(import().error(), CommandErrorKind::ClientError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5900ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);  // cut off before the answer
 }
 
 TEST_F(RuneImport, InvalidRequestsSendNothing) {

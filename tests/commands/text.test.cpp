@@ -15,15 +15,21 @@ TEST(CleanText, TrimsThenDropsControlsThenCuts) {
   };
   const std::vector<Row> rows = {
       {"  Ahri  ", 30, "Ahri"},
-      {"\t\n \xC2\xA0\xE3\x80\x80", 30, ""},                   // White_Space only
-      {"\x01\x02\x7F\xC2\x85", 30, ""},                       // control characters only
-      {"Ah\x07ri", 30, "Ahri"},                               // letters on both sides join
-      {" \x01 Ahri \x01 ", 30, " Ahri "},                     // trimmed before the controls go
-      {"Kai'Sa\xC2\x9F", 30, "Kai'Sa"},                       // C1 control
-      {"\xC3\x89lise", 3, "\xC3\x89li"},                      // precomposed É is one character
+      {"\t\n \xC2\xA0\xE3\x80\x80", 30, ""},  // White_Space only
+      {"\x01\x02\x7F\xC2\x85", 30, ""},       // control characters only
+      {"Ah\x07ri", 30, "Ahri"},               // letters on both sides join
+      {" \x01 Ahri \x01 ", 30, " Ahri "},     // trimmed before the controls go
+      {"Kai'Sa\xC2\x9F", 30, "Kai'Sa"},       // C1 control
+      {"\xC3\x89lise", 3, "\xC3\x89li"},      // precomposed É is one character
       {"\xF0\x9F\x90\x89\xF0\x9F\x90\x89x", 2, "\xF0\x9F\x90\x89\xF0\x9F\x90\x89"},  // non-BMP
-      {"a\x01\x02\x03" "bcd", 3, "abc"},                      // dropped ones do not count
-      {"\xE2\x80\x8B" "Zed", 30, "\xE2\x80\x8B" "Zed"},       // U+200B is no White_Space
+      {"a\x01\x02\x03"
+       "bcd",
+       3, "abc"},  // dropped ones do not count
+      {"\xE2\x80\x8B"
+       "Zed",
+       30,
+       "\xE2\x80\x8B"
+       "Zed"},  // U+200B is no White_Space
   };
   for (const auto& row : rows) EXPECT_EQ(clean_text(row.text, row.limit), row.cleaned) << row.text;
 }

@@ -5,12 +5,9 @@
 namespace lark::fakes {
 
 void serve_account(FakeLeagueClient& client, const FakeAccount& account) {
-  const nlohmann::json summoner = {{"accountId", 7},
-                                   {"gameName", account.game_name},
-                                   {"puuid", account.puuid},
-                                   {"summonerId", account.summoner_id},
-                                   {"summonerLevel", 30},
-                                   {"tagLine", account.tag_line}};
+  const nlohmann::json summoner = {{"accountId", 7},         {"gameName", account.game_name},
+                                   {"puuid", account.puuid}, {"summonerId", account.summoner_id},
+                                   {"summonerLevel", 30},    {"tagLine", account.tag_line}};
   client.set_json_route("/lol-summoner/v1/current-summoner", summoner.dump());
   client.set_json_route("/lol-perks/v1/pages", account.rune_pages);
   client.set_json_route("/lol-perks/v1/inventory",
@@ -20,12 +17,14 @@ void serve_account(FakeLeagueClient& client, const FakeAccount& account) {
   if (pages.is_array()) {
     for (const auto& page : pages) {
       if (page.is_object() && page.contains("id") && page["id"].is_number_integer()) {
-        client.set_route("DELETE", "/lol-perks/v1/pages/" + std::to_string(page["id"].get<std::int64_t>()),
+        client.set_route("DELETE",
+                         "/lol-perks/v1/pages/" + std::to_string(page["id"].get<std::int64_t>()),
                          FakeRoute{204, ""});
       }
     }
   }
-  const std::string sets = "/lol-item-sets/v1/item-sets/" + std::to_string(account.summoner_id) + "/sets";
+  const std::string sets =
+      "/lol-item-sets/v1/item-sets/" + std::to_string(account.summoner_id) + "/sets";
   client.set_json_route(sets, account.item_sets);
   client.set_route("PUT", sets, FakeRoute{201, ""});
 }

@@ -120,7 +120,9 @@ FakeLiveGame::~FakeLiveGame() {
   impl_->ioc.reset();
 }
 
-std::uint16_t FakeLiveGame::port() const { return impl_->port; }
+std::uint16_t FakeLiveGame::port() const {
+  return impl_->port;
+}
 
 std::string FakeLiveGame::base_address() const {
   return "https://127.0.0.1:" + std::to_string(impl_->port);

@@ -30,7 +30,7 @@ struct FakeLiveRoute {
 };
 
 struct FakeLiveGameOptions {
-  std::uint16_t port = 0;  // 0: an ephemeral port
+  std::uint16_t port = 0;                            // 0: an ephemeral port
   std::optional<FakeServerCertificate> certificate;  // empty: the good test leaf
 };
 

@@ -31,8 +31,8 @@ boost::asio::awaitable<LcuResult<std::string>> import_item_set(
   if (!document) co_return document.take_error();
   if (!document.value()) co_return LcuError::client("no item sets");
 
-  auto merged = merge_item_set(std::move(*document.value()), request.championId,
-                               std::move(set).value());
+  auto merged =
+      merge_item_set(std::move(*document.value()), request.championId, std::move(set).value());
   if (!merged) co_return merged.take_error();
 
   auto written = co_await lcu_request(client, LcuMethod::PUT, path, std::move(merged).value());
@@ -40,9 +40,10 @@ boost::asio::awaitable<LcuResult<std::string>> import_item_set(
   co_return std::move(title).value();
 }
 
-boost::asio::awaitable<CommandResult<ImportResult>> lcu_import_items(
-    const LcuConnectionSlot& slot, ItemSetRequest request, ImportGate& gate,
-    std::string_view trusted_pem) {
+boost::asio::awaitable<CommandResult<ImportResult>> lcu_import_items(const LcuConnectionSlot& slot,
+                                                                     ItemSetRequest request,
+                                                                     ImportGate& gate,
+                                                                     std::string_view trusted_pem) {
   auto client = lcu_client_from_slot(slot, trusted_pem);
   if (!client) co_return to_command_error(client.error());
   auto title = co_await import_item_set(client.value(), request, &gate);

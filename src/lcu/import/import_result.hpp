@@ -8,9 +8,9 @@ namespace lark::lcu {
 struct ImportResult {
   enum class Status { Imported, NeedsConfirmation };
   Status status = Status::Imported;
-  std::string name;       // Imported
+  std::string name;          // Imported
   std::int64_t page_id = 0;  // NeedsConfirmation
-  std::string page_name;  // NeedsConfirmation
+  std::string page_name;     // NeedsConfirmation
 
   static ImportResult imported(std::string name);
   static ImportResult needs_confirmation(std::int64_t page_id, std::string page_name);

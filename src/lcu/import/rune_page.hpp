@@ -19,7 +19,7 @@ struct RunePageRequest {
   std::string championName;
   std::int64_t primaryStyleId = 0;
   std::int64_t subStyleId = 0;
-  std::vector<std::int64_t> perkIds;  // any length is read; the import demands nine
+  std::vector<std::int64_t> perkIds;          // any length is read; the import demands nine
   std::optional<std::int64_t> replacePageId;  // absent and null both mean none
 };
 
