@@ -1,5 +1,7 @@
 #include "host/bridge.hpp"
 
+#include "json/json.hpp"
+
 #include <sys/random.h>
 
 #include <algorithm>
@@ -9,16 +11,26 @@
 
 namespace lark::host {
 
+namespace {
+
+// Integers may arrive as signed or unsigned values; both count when above zero.
+bool is_positive_integer(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() > 0;
+  return v.is_number_integer() && v.get<std::int64_t>() > 0;
+}
+
+}  // namespace
+
 std::optional<PageMessage> read_page_message(std::string_view text) {
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (!value.is_object()) return std::nullopt;
+  // The strict reader: exact integer tokens, the last of a repeated key, nothing after the value.
+  auto parsed = json::parse(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  nlohmann::json& value = *parsed;
   PageMessage message;
   auto id = value.find("id");
   auto cmd = value.find("cmd");
   auto key = value.find("key");
-  if (id == value.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() == 0) {
-    return std::nullopt;
-  }
+  if (id == value.end() || !is_positive_integer(*id)) return std::nullopt;
   if (cmd == value.end() || !cmd->is_string()) return std::nullopt;
   if (key == value.end() || !key->is_string()) return std::nullopt;
   message.id = id->get<std::uint64_t>();
@@ -141,7 +153,7 @@ void PageBridge::run_event_facility(const PageMessage& message, const std::strin
   };
   auto uint_arg = [&](const char* key) -> std::optional<std::uint64_t> {
     auto it = args.find(key);
-    if (it == args.end() || !it->is_number_unsigned()) return std::nullopt;
+    if (it == args.end() || !is_positive_integer(*it)) return std::nullopt;
     return it->get<std::uint64_t>();
   };
   const auto& cmd = message.cmd;

@@ -47,6 +47,11 @@ TEST(Bridge, ReadsOnlyWellFormedCalls) {
   EXPECT_FALSE(read_page_message(R"({"id":1.0,"cmd":"x","args":{},"key":"k"})"));
   EXPECT_FALSE(read_page_message(R"({"id":1,"cmd":"x","args":[],"key":"k"})"));
   EXPECT_FALSE(read_page_message(R"({"id":1,"cmd":"x","args":{}})"));
+  EXPECT_FALSE(read_page_message(R"({"id":1,"cmd":"x","args":{},"key":"k"} x)"));
+  auto last_wins = read_page_message(R"({"id":1,"cmd":"a","cmd":"b","args":{"n":5},"key":"k"})");
+  ASSERT_TRUE(last_wins);
+  EXPECT_EQ(last_wins->cmd, "b");
+  EXPECT_TRUE(last_wins->args.at("n").is_number_integer());
 }
 
 TEST(Bridge, OwnCommandAnsweredAndUnknownRefused) {
