@@ -2,9 +2,16 @@
 // headless, a fresh profile per launch, nothing reaching beyond loopback.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type Page, type Route } from 'playwright-core';
+import { generateBundle } from './bundle-generator';
+import { addBundleRoutes } from './fake-bundle-routes';
+import { startFakeProductServer, type FakeProductServer } from './fake-product-server';
+import { startFakeStaticData, type FakeStaticData } from './fake-static-data';
 
 export const BASE_URL = process.env.LARK_E2E_URL ?? '';
+/** The product server and static-data origins compiled into the page. */
+export const SERVER_ORIGIN = process.env.LARK_E2E_SERVER_ORIGIN ?? '';
+export const STATIC_ORIGIN = process.env.LARK_E2E_STATIC_ORIGIN ?? '';
 /** The same page built with the fake product server's origin (tools/run-e2e.mjs). */
 export const SERVER_BUILD_URL = process.env.LARK_E2E_SERVER_BUILD_URL ?? '';
 /** The loopback port that build's product server address points at; the test starts the fake there. */
@@ -35,8 +42,51 @@ export async function launchChromium(): Promise<TestBrowser> {
   });
   return {
     browser,
-    close: () => browser.close(),
+    close: async () => {
+      await browser.close();
+      await closeDefaultServices();
+    },
   };
+}
+
+interface Services {
+  readonly productServer: FakeProductServer;
+  readonly staticData: FakeStaticData;
+}
+
+let defaults: Promise<Services> | undefined;
+
+/** Shared stand-ins for pages that bring none: the static fixtures, and a tiny bundle for every key. */
+export function defaultServices(): Promise<Services> {
+  defaults ??= (async () => {
+    const [productServer, staticData] = await Promise.all([startFakeProductServer(), startFakeStaticData()]);
+    addBundleRoutes(productServer).publish('*', '*', generateBundle('tiny', 1));
+    return { productServer, staticData };
+  })();
+  return defaults;
+}
+
+async function closeDefaultServices(): Promise<void> {
+  const services = await defaults;
+  defaults = undefined;
+  await Promise.all([services?.productServer.close(), services?.staticData.close()]);
+}
+
+/** Sends the page's requests for one compiled origin to a stand-in on loopback. */
+async function forward(context: BrowserContext, from: string, to: string): Promise<void> {
+  if (!from) throw new Error('run the browser tests with "npm run e2e"');
+  await context.route(
+    (url) => url.href.startsWith(`${from}/`),
+    async (route: Route) => {
+      try {
+        const response = await route.fetch({ url: `${to}${route.request().url().slice(from.length)}`, maxRedirects: 0 });
+        await route.fulfill({ response });
+      } catch {
+        // The stand-in hung up: the page sees a failed request, as with an unreachable server.
+        await route.abort('connectionfailed').catch(() => undefined);
+      }
+    },
+  );
 }
 
 export interface OpenedPage {
@@ -55,6 +105,10 @@ export interface PageOptions {
   readonly hostScript?: string;
   /** Opens the build whose product server is the fake one on FAKE_SERVER_PORT, and lets the page reach it. */
   readonly withServer?: boolean;
+  /** Answers for the compiled product server origin (not with `withServer`); the shared default when absent. */
+  readonly productServer?: FakeProductServer;
+  /** Answers for the static-data origin; the shared default when absent. */
+  readonly staticData?: FakeStaticData;
 }
 
 export async function openApp(test: TestBrowser, options: PageOptions): Promise<OpenedPage> {
@@ -67,6 +121,11 @@ export async function openApp(test: TestBrowser, options: PageOptions): Promise<
     (url) => !reachable.some((prefix) => url.href.startsWith(prefix)),
     (route) => route.abort(),
   );
+  // Registered later, so tried first: the compiled service origins go to their stand-ins. The
+  // build made for the fake product server reaches it directly.
+  const fallback = (options.productServer || options.withServer) && options.staticData ? undefined : await defaultServices();
+  if (!options.withServer) await forward(context, SERVER_ORIGIN, (options.productServer ?? fallback!.productServer).origin);
+  await forward(context, STATIC_ORIGIN, (options.staticData ?? fallback!.staticData).origin);
   if (options.hostEvents) {
     await context.addInitScript({ content: readFileSync(process.env.LARK_E2E_FAKE_HOST!, 'utf8') });
     await context.addInitScript({

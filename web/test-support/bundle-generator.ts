@@ -3,6 +3,7 @@
 // same bundle, row for row.
 
 import { readFileSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type {
   ChampionEntry,
@@ -15,7 +16,8 @@ import type {
 } from '../engine/types';
 import { ROLES } from '../engine/roles';
 
-const STATIC_DIR = fileURLToPath(new URL('../../tests/fixtures/static/11.17.1/data/en_US/', import.meta.url));
+// Resolved by hand: Vite rewrites new URL(…, import.meta.url) into a page address under jsdom.
+const STATIC_DIR = `${resolve(dirname(fileURLToPath(import.meta.url)), '../../tests/fixtures/static/11.17.1/data/en_US')}/`;
 
 // ---------------------------------------------------------------------------------------------
 // Fixtures

@@ -10,7 +10,7 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { startVitest } from 'vitest/node';
-import { startStaticServer } from './static-server.mjs';
+import { SERVER_ORIGIN, STATIC_ORIGIN, startStaticServer } from './static-server.mjs';
 
 const web = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const dist = resolve(web, 'dist');
@@ -71,6 +71,9 @@ process.env.LARK_E2E_FAKE_SERVER_PORT = String(FAKE_SERVER_PORT);
 process.env.LARK_E2E_FAKE_HOST = fakeHostScript;
 process.env.LARK_E2E_FORMATS = formatScript;
 process.env.LARK_E2E_RESULTS = results;
+// The service origins compiled into the page, which the tests send to their stand-ins.
+process.env.LARK_E2E_SERVER_ORIGIN = SERVER_ORIGIN;
+process.env.LARK_E2E_STATIC_ORIGIN = STATIC_ORIGIN;
 
 let failed = true;
 try {

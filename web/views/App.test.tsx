@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { Suspense } from 'react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/I18nProvider';
 import { installFakeHost, type FakeHost } from '../test-support/fake-host';
 import { champSelectEvent, champSelectSnapshot, phaseEvent, statusEvent } from '../test-support/lcu-events';
@@ -10,10 +10,17 @@ import { App } from './App';
 import { EMPTY_DRAFT_MEMORY, type ScreenChoice } from './screenChoice';
 import { ScreenSwitch } from './ScreenSwitch';
 import { mount } from './mount';
+import { accountHolder } from '../test-support/view-stubs';
 
 let host: FakeHost | undefined;
 
+// The services the root loads from are out of reach here: every request fails at once.
+beforeEach(() => {
+  vi.stubGlobal('fetch', () => Promise.reject(new TypeError('offline')));
+});
+
 afterEach(() => {
+  vi.unstubAllGlobals();
   cleanup();
   host?.uninstall();
   host = undefined;
@@ -54,7 +61,7 @@ describe('App', () => {
       host!.pushLcuEvent(champSelectEvent(champSelectSnapshot()));
       await host!.settle();
     });
-    expect(document.querySelector('[data-placeholder="draft-board"]')).not.toBeNull();
+    expect(document.querySelector('section.draft')).not.toBeNull();
     expect(screen.getByText('Bans and picks')).toBeTruthy();
   });
 
@@ -76,7 +83,8 @@ describe('App', () => {
     host.record(phaseEvent('InProgress'));
     renderApp();
     await act(() => host!.settle());
-    expect(await screen.findByText('Loading screen')).toBeTruthy();
+    // The first load of a view chunk is transformed on demand; on a loaded machine that takes a while.
+    expect(await screen.findByText('Loading screen', {}, { timeout: 10_000 })).toBeTruthy();
   });
 });
 
@@ -88,7 +96,7 @@ describe('ScreenSwitch', () => {
       client: INITIAL_CLIENT_STATE,
       champions: { status: 'error' } as const,
       assistance: { meta: { status: 'unavailable' } as const, traits: new Map(), tier: 'emerald_plus' as const },
-      account: undefined as never,
+      account: accountHolder(),
       setChoice: (c: ScreenChoice) => chosen.push(c),
       draftMemory: EMPTY_DRAFT_MEMORY,
       system: undefined as never,
@@ -102,9 +110,9 @@ describe('ScreenSwitch', () => {
     );
     const { rerender } = render(view({ kind: 'history' }));
     expect(screen.getByText('Loading meta data…')).toBeTruthy();
-    fireEvent.click(await screen.findByRole('button', { name: 'Back' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Back' }, { timeout: 10_000 }));
     rerender(view({ kind: 'postgame', matchId: 'EUW1_7' }));
-    expect((await screen.findByRole('heading')).textContent).toBe('Post-game');
+    expect((await screen.findByRole('heading', {}, { timeout: 10_000 })).textContent).toBe('Post-game');
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     expect(chosen).toEqual([{ kind: 'auto' }, { kind: 'history' }]);
   });

@@ -1,11 +1,15 @@
-// Stand-in for the game view capability (loading screen with the ten players and
-// the plan, in-game build with the items bought). Loaded as its own chunk.
+// The screen of the loading screen and the game: the loading report until the running game
+// answers with the player's items, then the build with the items already bought.
 import type { ChampionData } from '../../data/championData';
 import { useI18n } from '../../i18n/I18nProvider';
-import type { BundleState } from '../../server/useStatsBundle';
 import type { AccountHolder } from '../../server/useAccount';
+import type { BundleState } from '../../server/useStatsBundle';
 import type { Draft } from '../clientLink';
 import type { TraitsMap } from '../engineLink';
+import { InGamePanel } from './InGamePanel';
+import { LoadingPanel } from './LoadingPanel';
+import type { LoadingSource } from './loadingSource';
+import { useOwnedItems } from './useOwnedItems';
 
 export interface GameViewProps {
   readonly account: AccountHolder;
@@ -13,16 +17,23 @@ export interface GameViewProps {
   readonly draft: Draft | null;
   readonly meta: BundleState;
   readonly traits: TraitsMap;
+  /** Where the loading report comes from; the product server unless a test stands in. */
+  readonly source?: LoadingSource;
 }
 
-export function GameView(_props: GameViewProps) {
+export function GameView(props: GameViewProps) {
   const { t } = useI18n();
+  const owned = useOwnedItems();
   return (
-    <section className="home" data-placeholder="game-view">
+    <section className="home">
       <section className="status">
-        <h1 className="status__title">{t('loading.title')}</h1>
+        <h1 className="status__title">{t(owned === null ? 'loading.title' : 'view.in_game.title')}</h1>
       </section>
+      {owned === null ? (
+        <LoadingPanel account={props.account} champions={props.champions} {...(props.source ? { source: props.source } : {})} />
+      ) : (
+        <InGamePanel {...props} owned={owned} />
+      )}
     </section>
   );
 }
-

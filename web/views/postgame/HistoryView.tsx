@@ -1,26 +1,94 @@
-// Stand-in for the match history capability (filters, pages of matches). It
-// fetches nothing; only the heading and the way back are there.
+// The player's matches as the server keeps them, 20 at a time, with queue and role filters; each
+// row opens that match's report.
+import { useState } from 'react';
 import type { ChampionData } from '../../data/championData';
+import { ROLES, type Role } from '../../engine/types';
+import { formatDate } from '../../i18n/format';
 import { useI18n } from '../../i18n/I18nProvider';
+import { activeAccount } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
+import { serverMatchSource, type MatchSource } from './matchSource';
+import { ChampionIcon } from '../draft/ChampionIcon';
+import { useMatchHistory } from './useMatchHistory';
+
+export const HISTORY_QUEUES = [420, 440, 400] as const;
 
 export interface HistoryViewProps {
   readonly account: AccountHolder;
   readonly champions: ChampionData;
   readonly onOpen: (matchId: string) => void;
   readonly onBack: () => void;
+  /** Where the matches come from; the product server unless a test stands in. */
+  readonly source?: MatchSource;
 }
 
-export function HistoryView({ onBack }: HistoryViewProps) {
-  const { t } = useI18n();
+export function HistoryView({ account, champions, onOpen, onBack, source = serverMatchSource }: HistoryViewProps) {
+  const { t, locale } = useI18n();
+  const [queue, setQueue] = useState<number | null>(null);
+  const [role, setRole] = useState<Role | null>(null);
+  const signedIn = account.state.status === 'signedIn' ? account.state : null;
+  const puuid = signedIn ? (activeAccount(signedIn.me)?.puuid ?? null) : null;
+  const token = signedIn?.token ?? null;
+  const history = useMatchHistory(token, puuid, { queue, role }, source);
+
   return (
-    <section className="home" data-placeholder="history-view">
+    <section className="home">
       <div className="card__head">
         <h1 className="status__title">{t('history.title')}</h1>
         <button type="button" className="link" onClick={onBack}>
           {t('history.back')}
         </button>
       </div>
+
+      <div className="row filters">
+        <select
+          aria-label={t('history.allQueues')}
+          value={queue ?? ''}
+          onChange={(event) => setQueue(event.target.value === '' ? null : Number(event.target.value))}
+        >
+          <option value="">{t('history.allQueues')}</option>
+          {HISTORY_QUEUES.map((id) => (
+            <option key={id} value={id}>
+              {t(`queue.${id}`)}
+            </option>
+          ))}
+        </select>
+        <select
+          aria-label={t('history.allRoles')}
+          value={role ?? ''}
+          onChange={(event) => setRole(ROLES.find((r) => r === event.target.value) ?? null)}
+        >
+          <option value="">{t('history.allRoles')}</option>
+          {ROLES.map((r) => (
+            <option key={r} value={r}>
+              {t(`role.${r}`)}
+            </option>
+          ))}
+        </select>
+      </div>
+
+      {history.rows.length === 0 ? (
+        <p className="muted">{t('history.empty')}</p>
+      ) : (
+        <ul className="matches card">
+          {history.rows.map((match, i) => (
+            <li key={`${match.matchId}-${i}`} className={match.win ? 'match match--win' : 'match match--loss'}>
+              <ChampionIcon championId={match.championId} champions={champions} size="sm" />
+              <button type="button" className="link" onClick={() => onOpen(match.matchId)}>
+                {t(match.win ? 'profile.win' : 'profile.loss')}
+              </button>
+              <span className="small">{`${match.kills}/${match.deaths}/${match.assists}`}</span>
+              <span className="muted small">{`${t(`queue.${match.queueId}`)} · ${formatDate(match.gameStart, locale)}`}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+
+      {history.cursor !== null && token && puuid && (
+        <button type="button" disabled={history.loadingMore} onClick={history.more}>
+          {t('history.more')}
+        </button>
+      )}
     </section>
   );
 }
