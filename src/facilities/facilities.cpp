@@ -27,14 +27,14 @@ std::optional<std::uint64_t> uint_arg(const nlohmann::json& args, const char* ke
 
 // Runs the updater's work on a thread of its own with a private event loop, so the host's main
 // thread never waits on the network.
-void run_detached(std::function<boost::asio::awaitable<FacilityResult>(boost::asio::any_io_executor)> work,
+void run_detached(std::function<boost::asio::awaitable<FacilityResult>()> work,
                   std::function<void(FacilityResult)> done) {
   std::thread([work = std::move(work), done = std::move(done)]() mutable {
     boost::asio::io_context ioc;
     std::optional<FacilityResult> result;
     boost::asio::co_spawn(
         ioc,
-        [&]() -> boost::asio::awaitable<void> { result = co_await work(ioc.get_executor()); },
+        [&]() -> boost::asio::awaitable<void> { result = co_await work(); },
         [&](std::exception_ptr failure) {
           if (!failure) return;
           try {
@@ -92,7 +92,7 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
         return done(FacilityResult::failure(invalid_argument("updater", command, "headers", "none")));
       }
     }
-    return run_detached([updater](auto ex) { return updater->check(ex); }, std::move(done));
+    return run_detached([updater] { return updater->check(); }, std::move(done));
   }
   if (command == "install") {
     auto update_rid = uint_arg(args, "updateRid");
@@ -104,7 +104,7 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
       return done(FacilityResult::failure(invalid_argument("updater", command, "bytesRid", "a resource id")));
     }
     return run_detached(
-        [updater, u = *update_rid, b = *bytes_rid](auto) -> boost::asio::awaitable<FacilityResult> {
+        [updater, u = *update_rid, b = *bytes_rid]() -> boost::asio::awaitable<FacilityResult> {
           co_return updater->install(u, b);
         },
         std::move(done));
@@ -121,9 +121,8 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
   ProgressSink progress = [channel](nlohmann::json message) { channel->send(std::move(message)); };
   const bool install = command == "download_and_install";
   run_detached(
-      [updater, r = *rid, progress, install](auto ex) {
-        return install ? updater->download_and_install(ex, r, progress)
-                       : updater->download(ex, r, progress);
+      [updater, r = *rid, progress, install] {
+        return install ? updater->download_and_install(r, progress) : updater->download(r, progress);
       },
       [channel, done = std::move(done)](FacilityResult result) {
         channel->end();

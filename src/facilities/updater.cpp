@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <boost/asio/this_coro.hpp>
+
 #include "facilities/files.hpp"
 #include "facilities/https_client.hpp"
 #include "facilities/minisign.hpp"
@@ -20,7 +22,8 @@ std::optional<std::filesystem::path> running_appimage() {
 
 Updater::Updater(UpdaterConfig config) : config_(std::move(config)) {}
 
-boost::asio::awaitable<FacilityResult> Updater::check(boost::asio::any_io_executor executor) {
+boost::asio::awaitable<FacilityResult> Updater::check() {
+  auto executor = co_await boost::asio::this_coro::executor;
   // Only an AppImage can be replaced; a packaged or development build never sees an update.
   if (!config_.installTarget) co_return FacilityResult::success(nullptr);
   const auto& endpoints = config_.settings.endpoints;
@@ -71,8 +74,8 @@ boost::asio::awaitable<FacilityResult> Updater::check(boost::asio::any_io_execut
 }
 
 boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> Updater::fetch_verified(
-    boost::asio::any_io_executor executor, const UpdateManifest& manifest,
-    const ProgressSink& progress, std::string& error) {
+    const UpdateManifest& manifest, const ProgressSink& progress, std::string& error) {
+  auto executor = co_await boost::asio::this_coro::executor;
   HttpsOptions options;
   options.trustedPem = config_.trustedPem;
   options.deadline = config_.deadline;
@@ -110,8 +113,8 @@ boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> Updater::fetch_
   co_return bytes;
 }
 
-boost::asio::awaitable<FacilityResult> Updater::download(boost::asio::any_io_executor executor,
-                                                         std::uint64_t rid, ProgressSink progress) {
+boost::asio::awaitable<FacilityResult> Updater::download(std::uint64_t rid,
+                                                         ProgressSink progress) {
   std::shared_ptr<const UpdateManifest> manifest;
   {
     std::lock_guard lock(mutex_);
@@ -119,7 +122,7 @@ boost::asio::awaitable<FacilityResult> Updater::download(boost::asio::any_io_exe
   }
   if (!manifest) co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
   std::string error;
-  auto bytes = co_await fetch_verified(executor, *manifest, progress, error);
+  auto bytes = co_await fetch_verified(*manifest, progress, error);
   if (!bytes) co_return FacilityResult::failure(error);
   std::lock_guard lock(mutex_);
   const auto bytes_rid = next_rid_++;
@@ -155,8 +158,8 @@ FacilityResult Updater::install(std::uint64_t update_rid, std::uint64_t bytes_ri
   return result;
 }
 
-boost::asio::awaitable<FacilityResult> Updater::download_and_install(
-    boost::asio::any_io_executor executor, std::uint64_t rid, ProgressSink progress) {
+boost::asio::awaitable<FacilityResult> Updater::download_and_install(std::uint64_t rid,
+                                                                     ProgressSink progress) {
   std::shared_ptr<const UpdateManifest> manifest;
   {
     std::lock_guard lock(mutex_);
@@ -164,7 +167,7 @@ boost::asio::awaitable<FacilityResult> Updater::download_and_install(
   }
   if (!manifest) co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
   std::string error;
-  auto bytes = co_await fetch_verified(executor, *manifest, progress, error);
+  auto bytes = co_await fetch_verified(*manifest, progress, error);
   if (!bytes) co_return FacilityResult::failure(error);
   co_return replace_target(*bytes);
 }

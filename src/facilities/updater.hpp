@@ -1,5 +1,5 @@
 #pragma once
-// The self-updater: asks the product server for a manifest, offers a newer version, downloads its
+// The self-updater (its coroutines run on the executor they are awaited from): asks the product server for a manifest, offers a newer version, downloads its
 // package, verifies its minisign signature and replaces the running AppImage with it.
 #include <chrono>
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
@@ -55,14 +54,13 @@ class Updater {
 
   // Null when there is no update; otherwise the offer {rid, currentVersion, version, date, body,
   // rawJson}, held under `rid` until the process ends or it is released.
-  boost::asio::awaitable<FacilityResult> check(boost::asio::any_io_executor executor);
+  boost::asio::awaitable<FacilityResult> check();
   // Downloads and verifies the package of the offer `rid`; answers the id of the held bytes.
-  boost::asio::awaitable<FacilityResult> download(boost::asio::any_io_executor executor,
-                                                  std::uint64_t rid, ProgressSink progress);
+  boost::asio::awaitable<FacilityResult> download(std::uint64_t rid, ProgressSink progress);
   // Replaces the install target with verified bytes.
   FacilityResult install(std::uint64_t update_rid, std::uint64_t bytes_rid);
-  boost::asio::awaitable<FacilityResult> download_and_install(
-      boost::asio::any_io_executor executor, std::uint64_t rid, ProgressSink progress);
+  boost::asio::awaitable<FacilityResult> download_and_install(std::uint64_t rid,
+                                                              ProgressSink progress);
   bool release(std::uint64_t rid);
 
  private:
@@ -71,7 +69,7 @@ class Updater {
     std::vector<std::uint8_t> bytes;
   };
   boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> fetch_verified(
-      boost::asio::any_io_executor executor, const UpdateManifest& manifest,
+      const UpdateManifest& manifest,
       const ProgressSink& progress, std::string& error);
   FacilityResult replace_target(const std::vector<std::uint8_t>& bytes);
 
