@@ -83,7 +83,9 @@ TEST(Manifest, ReadingTable) {
   for (const auto& c : cases) {
     auto result = read_manifest(c.body, platform);
     EXPECT_EQ(result.manifest.has_value(), c.ok) << c.name << ": " << result.error;
-    if (result.manifest && c.ok) EXPECT_EQ(result.manifest->package.url, c.url) << c.name;
+    if (result.manifest && c.ok) {
+      EXPECT_EQ(result.manifest->package.url, c.url) << c.name;
+    }
   }
 }
 
