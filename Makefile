@@ -36,7 +36,7 @@ web:
 	cd web && npm run build
 
 native:
-	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The libraries without GUI, once more with AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -165,7 +165,7 @@ describe('the home screen', () => {
       .toBe('Data saved to /home/alondra/Downloads/larkspiral-export-1765700000.json');
     await page.getByRole('button', { name: 'Delete my account' }).click();
     await saveScreenshot(page, 'home-signed-in-en');
-    // Requests this test leaves unscripted (the statistics bundle) answer 404 and are logged as failed loads.
+    // Requests this test leaves unscripted (the statistics bundle) answer 404, which the console logs.
     expect(errors.filter((e) => !/^Failed to load resource/.test(e))).toEqual([]);
     await context.close();
   });

@@ -1,7 +1,8 @@
 import type { ChampionData } from '../../data/championData';
 import { formatCount, formatDate, formatPercent, useI18n } from '../../i18n';
 import type { MatchSummary, PoolEntry, Profile, QueueRank } from '../../server/records';
-import { ChampionIcon, championLabel } from './champion';
+import { ChampionIcon } from '../draft/ChampionIcon';
+import { championLabel } from '../draft/championLabel';
 import { comfortPercent, poolWinrate, recordText, standingText } from './profileTexts';
 
 export interface ProfilePanelProps {

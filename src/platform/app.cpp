@@ -1,0 +1,154 @@
+#include "platform/app.hpp"
+
+#include <gtk/gtk.h>
+
+#include <fstream>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/app_context.hpp"
+#include "host/client_commands.hpp"
+#include "host/config_check.hpp"
+#include "platform/client_link.hpp"
+#include "platform/config_assets.hpp"
+#include "platform/secret_store.hpp"
+#include "platform/shell.hpp"
+
+namespace lark::platform {
+namespace {
+
+constexpr int kFatalExit = 101;
+
+// The tray takes the default window icon as a file: appindicator hands icons to the tray host by
+// name or path, never as pixels.
+std::optional<std::string> write_tray_icon(const config::WindowIcon& icon) {
+  const auto dir = std::filesystem::path(g_get_user_runtime_dir()) / std::string(kAppIdentifier);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const auto path = dir / "tray-icon.png";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(icon.png.data()),
+            static_cast<std::streamsize>(icon.png.size()));
+  if (!out) return std::nullopt;
+  return path.string();
+}
+
+void set_default_window_icon(const config::WindowIcon& icon) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return;
+  if (gdk_pixbuf_loader_write(loader, icon.png.data(), icon.png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+      gtk_window_set_default_icon(pixbuf);
+    }
+  }
+  g_object_unref(loader);
+}
+
+// The League client's root certificate. The end-to-end build alone may trust a test root instead,
+// so the fake League client can stand in for the real one; the shipped program never reads it.
+std::string client_trust_pem() {
+#ifdef LARK_E2E_BUILD
+  if (const char* file = std::getenv("LARK_E2E_LCU_ROOT_PEM"); file != nullptr && *file != '\0') {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream pem;
+    pem << in.rdbuf();
+    if (in) return pem.str();
+  }
+#endif
+  return std::string(lcu::league_root_pem());
+}
+
+#ifdef LARK_E2E_BUILD
+// End-to-end runs read what the page shows: with LARK_E2E_PAGE_TEXT_EVERY_MS set, the page's
+// visible text goes to standard output as one JSON line at that interval.
+void schedule_page_text_dump(Shell& shell) {
+  const char* every = std::getenv("LARK_E2E_PAGE_TEXT_EVERY_MS");
+  if (every == nullptr || std::atoi(every) <= 0) return;
+  g_timeout_add(static_cast<guint>(std::atoi(every)), [](gpointer data) -> gboolean {
+    static_cast<Shell*>(data)->view().evaluate(
+        "document.body ? document.body.innerText : ''", [](std::optional<std::string> text) {
+          std::cout << "page-text: " << text.value_or("null") << std::endl;
+        });
+    return G_SOURCE_CONTINUE;
+  }, &shell);
+}
+#endif
+
+WindowSettings window_settings(const config::WindowConfig& config) {
+  WindowSettings out;
+  out.label = config.label;
+  out.title = config.title;
+  out.width = static_cast<int>(config.width);
+  out.height = static_cast<int>(config.height);
+  out.min_width = static_cast<int>(config.minWidth.value_or(0));
+  out.min_height = static_cast<int>(config.minHeight.value_or(0));
+  return out;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // The arguments are kept as the process got them, before GTK takes its own out.
+  std::vector<std::string> args(argv, argv + argc);
+
+  // The autostart, updater and process facilities register here once they exist in this host.
+
+  // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
+  config::AppContext context =
+      config::build_app_context_on_thread(config::embedded_interface_files());
+
+  if (!gtk_init_check(&argc, &argv)) {
+    std::cerr << "error while running Larkspiral: cannot open the display" << std::endl;
+    return kFatalExit;
+  }
+
+  auto authority = std::make_shared<host::GuardedAuthority>();
+  authority->authority = std::move(context.authority);
+
+  ShellOptions options;
+  options.args = args;
+  options.assets = std::make_shared<ConfigAssets>(context.assets, context.settings.security);
+  options.window = window_settings(context.mainWindow());
+  options.start_url = "larkspiral://localhost/" + context.mainWindow().url;
+  options.secrets = std::make_shared<SecretServiceStore>();
+  options.check_factory = [authority](const std::string& key) {
+    return host::config_page_call_check(authority, key);
+  };
+  options.async_commands = host::client_commands(client_trust_pem());
+  options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
+  const auto& devtools = context.mainWindow().devtools;
+#ifndef NDEBUG
+  options.web.developer_tools = devtools.value_or(true);
+#else
+  options.web.developer_tools = devtools.value_or(false);
+#endif
+  if (context.defaultWindowIcon) {
+    set_default_window_icon(*context.defaultWindowIcon);
+    options.tray_icon_path = write_tray_icon(*context.defaultWindowIcon);
+  }
+
+  std::unique_ptr<Shell> shell;
+  try {
+    shell = std::make_unique<Shell>(std::move(options));
+  } catch (const std::exception& e) {
+    std::cerr << "error while running Larkspiral: " << e.what() << std::endl;
+    return kFatalExit;
+  }
+  try {
+    shell->setup_app();
+  } catch (const std::exception& e) {
+    std::cerr << "Failed to setup app: " << e.what() << std::endl;
+    return kFatalExit;
+  }
+#ifdef LARK_E2E_BUILD
+  schedule_page_text_dump(*shell);
+#endif
+  return shell->run();
+}
+
+}  // namespace lark::platform

@@ -1,0 +1,76 @@
+#pragma once
+// The running host on the main thread: window "main" with its web view, tray, page bridge,
+// command dispatch, managed state and the task pool.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+
+#include "host/bridge.hpp"
+#include "host/dispatch.hpp"
+#include "host/managed_state.hpp"
+#include "platform/main_window.hpp"
+#include "platform/tray.hpp"
+#include "platform/web_view.hpp"
+
+namespace lark::platform {
+
+class Shell;
+
+struct ShellOptions {
+  std::vector<std::string> args;  // the process arguments, kept before GTK saw them
+  std::shared_ptr<const AssetProvider> assets;
+  WebViewOptions web;  // folders and developer tools; the invoke key is made by the shell
+  WindowSettings window;
+  std::string start_url{kStartUrl};
+  std::optional<std::string> tray_icon_path;
+  std::shared_ptr<host::SecretStore> secrets;
+  host::AsyncCommands async_commands;
+  // Makes the page-call check for this launch's invoke key; empty: the built-in check.
+  std::function<host::PageCallCheck(const std::string& invoke_key)> check_factory;
+  // Registers the client link's shared state and starts its one long-running task (setup step
+  // 4 to 6); empty in tools and tests that run without it.
+  std::function<void(Shell&)> start_client_link;
+  unsigned task_threads = 2;
+};
+
+class Shell {
+ public:
+  // Builds the window "main" with its web view and starts loading the page. Throws on failure.
+  explicit Shell(ShellOptions options);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // The setup hook: tray, labels, hide on "--minimized", the client link. Throws TrayError.
+  void setup_app();
+  // Runs the event loop until quit or the last window closed; stops and joins the task pool.
+  int run();
+  void quit(int exit_code);
+
+  void show_main_window();
+  // Delivers an event to the page's listeners; callable from any thread.
+  void emit(std::string event, std::string payload_json);
+
+  host::ManagedState& state();
+  std::shared_ptr<host::ManagedState> shared_state();
+  boost::asio::any_io_executor tasks();
+  MainWindow& window();
+  WebView& view();
+  Tray* tray();
+  host::PageBridge& bridge();
+  const std::string& invoke_key() const;
+  host::CloseAction last_close_action() const;
+  bool tray_host_present() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lark::platform

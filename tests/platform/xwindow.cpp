@@ -1,0 +1,65 @@
+// A small X11 helper for the program tests: finds the top-level window with a given title, tells
+// whether it is mapped, and asks it to close the way a window manager does (WM_DELETE_WINDOW).
+//   lark_xwindow state <title>   prints "viewable", "unmapped" or "missing"
+//   lark_xwindow close <title>   exits 1 when no such window exists
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+Window find(Display* d, Window w, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool match = title == name;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = find(d, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+  Window w = find(d, DefaultRootWindow(d), argv[2]);
+  const std::string what = argv[1];
+  if (what == "state") {
+    if (!w) {
+      std::puts("missing");
+    } else {
+      XWindowAttributes a{};
+      XGetWindowAttributes(d, w, &a);
+      std::puts(a.map_state == IsViewable ? "viewable" : "unmapped");
+    }
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (what == "close") {
+    if (!w) return 1;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+    return 0;
+  }
+  return 2;
+}
