@@ -67,7 +67,9 @@ Autostart::Autostart(std::filesystem::path folder, std::string identifier, std::
       name_(std::move(name)),
       command_(std::move(command)) {}
 
-std::filesystem::path Autostart::entry_path() const { return folder_ / (identifier_ + ".desktop"); }
+std::filesystem::path Autostart::entry_path() const {
+  return folder_ / (identifier_ + ".desktop");
+}
 
 bool Autostart::is_enabled() const {
   std::ifstream in(entry_path());

@@ -30,22 +30,25 @@ std::optional<std::uint64_t> uint_arg(const nlohmann::json& args, const char* ke
 void run_detached(std::function<boost::asio::awaitable<FacilityResult>()> work,
                   std::function<void(FacilityResult)> done) {
   std::thread([work = std::move(work), done = std::move(done)]() mutable {
-    boost::asio::io_context ioc;
     std::optional<FacilityResult> result;
-    boost::asio::co_spawn(
-        ioc,
-        [&]() -> boost::asio::awaitable<void> { result = co_await work(); },
-        [&](std::exception_ptr failure) {
-          if (!failure) return;
-          try {
-            std::rethrow_exception(failure);
-          } catch (const std::exception& e) {
-            result = FacilityResult::failure(e.what());
-          } catch (...) {
-            result = FacilityResult::failure("the update failed");
-          }
-        });
-    ioc.run();
+    {
+      boost::asio::io_context ioc;
+      boost::asio::co_spawn(
+          ioc, [&]() -> boost::asio::awaitable<void> { result = co_await work(); },
+          [&](std::exception_ptr failure) {
+            if (!failure) return;
+            try {
+              std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+              result = FacilityResult::failure(e.what());
+            } catch (...) {
+              result = FacilityResult::failure("the update failed");
+            }
+          });
+      ioc.run();
+      work = nullptr;
+    }
+    // Everything of the request is gone before the answer goes out.
     done(result ? std::move(*result) : FacilityResult::failure("the update failed"));
   }).detach();
 }
@@ -62,7 +65,8 @@ struct ChannelWriter {
     ++next;
   }
   void end() {
-    if (context->send_to_callback) context->send_to_callback(callback, {{"index", next}, {"end", true}});
+    if (context->send_to_callback)
+      context->send_to_callback(callback, {{"index", next}, {"end", true}});
   }
 };
 
@@ -72,7 +76,8 @@ void run_autostart(FacilityContext& context, std::string_view command,
     return done(FacilityResult::failure(not_found("autostart", command)));
   }
   if (!context.autostart) return done(FacilityResult::failure("autostart is not available"));
-  if (command == "is_enabled") return done(FacilityResult::success(context.autostart->is_enabled()));
+  if (command == "is_enabled")
+    return done(FacilityResult::success(context.autostart->is_enabled()));
   auto why = command == "enable" ? context.autostart->enable() : context.autostart->disable();
   done(why ? FacilityResult::failure(*why) : FacilityResult::success(nullptr));
 }
@@ -89,7 +94,8 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
     if (args.is_object() && args.contains("headers") && !args["headers"].is_null()) {
       // Extra request headers are not sent to the product server.
       if (!args["headers"].is_array() || !args["headers"].empty()) {
-        return done(FacilityResult::failure(invalid_argument("updater", command, "headers", "none")));
+        return done(
+            FacilityResult::failure(invalid_argument("updater", command, "headers", "none")));
       }
     }
     return run_detached([updater] { return updater->check(); }, std::move(done));
@@ -97,11 +103,13 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
   if (command == "install") {
     auto update_rid = uint_arg(args, "updateRid");
     if (!update_rid) {
-      return done(FacilityResult::failure(invalid_argument("updater", command, "updateRid", "a resource id")));
+      return done(FacilityResult::failure(
+          invalid_argument("updater", command, "updateRid", "a resource id")));
     }
     auto bytes_rid = uint_arg(args, "bytesRid");
     if (!bytes_rid) {
-      return done(FacilityResult::failure(invalid_argument("updater", command, "bytesRid", "a resource id")));
+      return done(FacilityResult::failure(
+          invalid_argument("updater", command, "bytesRid", "a resource id")));
     }
     return run_detached(
         [updater, u = *update_rid, b = *bytes_rid]() -> boost::asio::awaitable<FacilityResult> {
@@ -110,19 +118,23 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
         std::move(done));
   }
   auto rid = uint_arg(args, "rid");
-  if (!rid) return done(FacilityResult::failure(invalid_argument("updater", command, "rid", "a resource id")));
+  if (!rid)
+    return done(
+        FacilityResult::failure(invalid_argument("updater", command, "rid", "a resource id")));
   auto channel_id = args.is_object() && args.contains("onEvent")
                         ? read_channel_reference(args["onEvent"])
                         : std::nullopt;
   if (!channel_id) {
-    return done(FacilityResult::failure(invalid_argument("updater", command, "onEvent", "a channel")));
+    return done(
+        FacilityResult::failure(invalid_argument("updater", command, "onEvent", "a channel")));
   }
   auto channel = std::make_shared<ChannelWriter>(ChannelWriter{context, *channel_id});
   ProgressSink progress = [channel](nlohmann::json message) { channel->send(std::move(message)); };
   const bool install = command == "download_and_install";
   run_detached(
       [updater, r = *rid, progress, install] {
-        return install ? updater->download_and_install(r, progress) : updater->download(r, progress);
+        return install ? updater->download_and_install(r, progress)
+                       : updater->download(r, progress);
       },
       [channel, done = std::move(done)](FacilityResult result) {
         channel->end();
@@ -140,7 +152,8 @@ void run_process(FacilityContext& context, std::string_view command, const nlohm
     std::int64_t code = 0;
     if (args.is_object() && args.contains("code")) {
       if (!args["code"].is_number_integer()) {
-        return done(FacilityResult::failure(invalid_argument("process", command, "code", "an integer")));
+        return done(
+            FacilityResult::failure(invalid_argument("process", command, "code", "an integer")));
       }
       code = args["code"].get<std::int64_t>();
     }
@@ -180,8 +193,11 @@ void handle_facility_command(std::shared_ptr<FacilityContext> context, std::stri
   if (facility == "process") return run_process(*context, command, args, done);
   if (facility == "resources" && command == "close") {
     auto rid = uint_arg(args, "rid");
-    if (!rid) return done(FacilityResult::failure(invalid_argument("resources", command, "rid", "a resource id")));
-    if (context->updater && context->updater->release(*rid)) return done(FacilityResult::success(nullptr));
+    if (!rid)
+      return done(
+          FacilityResult::failure(invalid_argument("resources", command, "rid", "a resource id")));
+    if (context->updater && context->updater->release(*rid))
+      return done(FacilityResult::success(nullptr));
     return done(FacilityResult::failure("resource id " + std::to_string(*rid) + " is invalid"));
   }
   done(FacilityResult::failure(not_found(facility, command)));

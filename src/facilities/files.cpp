@@ -17,7 +17,8 @@ std::optional<std::string> replace_file_atomically(const std::filesystem::path& 
   mode_t mode = mode_t(new_file_mode);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  const auto folder =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return os_error("cannot create a temporary file beside " + target.string());

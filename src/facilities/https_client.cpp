@@ -5,8 +5,8 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -104,8 +104,8 @@ asio::awaitable<HttpsResponse> https_get(asio::any_io_executor executor, std::st
   tcp.expires_after(options.deadline);  // one deadline for the whole request
   try {
     asio::ip::tcp::resolver resolver(executor);
-    auto endpoints =
-        co_await resolver.async_resolve(parsed->host, std::to_string(parsed->port), asio::use_awaitable);
+    auto endpoints = co_await resolver.async_resolve(parsed->host, std::to_string(parsed->port),
+                                                     asio::use_awaitable);
     co_await tcp.async_connect(endpoints, asio::use_awaitable);
     co_await stream.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
     http::request<http::empty_body> request(http::verb::get, parsed->target, 11);
@@ -128,7 +128,9 @@ asio::awaitable<HttpsResponse> https_get(asio::any_io_executor executor, std::st
       out.error = "the answer is larger than allowed";
       co_return out;
     }
-    if (options.onStart) options.onStart(length);
+    // Progress is reported for the answer that was asked for, never for an error page.
+    const bool success = out.status >= 200 && out.status < 300;
+    if (success && options.onStart) options.onStart(length);
     std::array<char, 64 * 1024> chunk;
     while (!parser.is_done()) {
       parser.get().body().data = chunk.data();
@@ -136,7 +138,8 @@ asio::awaitable<HttpsResponse> https_get(asio::any_io_executor executor, std::st
       boost::system::error_code read_ec;
       co_await http::async_read(stream, buffer, parser,
                                 asio::redirect_error(asio::use_awaitable, read_ec));
-      if (read_ec && read_ec != http::error::need_buffer) throw boost::system::system_error(read_ec);
+      if (read_ec && read_ec != http::error::need_buffer)
+        throw boost::system::system_error(read_ec);
       const std::size_t got = chunk.size() - parser.get().body().size;
       if (got == 0) continue;
       if (out.body.size() + got > options.maxBodyBytes) {
@@ -145,7 +148,7 @@ asio::awaitable<HttpsResponse> https_get(asio::any_io_executor executor, std::st
         co_return out;
       }
       out.body.append(chunk.data(), got);
-      if (options.onChunk) options.onChunk(got, length);
+      if (success && options.onChunk) options.onChunk(got, length);
     }
     tcp.expires_after(std::chrono::seconds(2));
     boost::system::error_code shutdown_ec;
@@ -153,7 +156,7 @@ asio::awaitable<HttpsResponse> https_get(asio::any_io_executor executor, std::st
   } catch (const boost::system::system_error& e) {
     out.body.clear();
     out.error = e.code() == beast::error::timeout ? std::string("the request timed out")
-                                                 : std::string(e.code().message());
+                                                  : std::string(e.code().message());
   }
   co_return out;
 }

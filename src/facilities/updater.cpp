@@ -31,7 +31,8 @@ boost::asio::awaitable<FacilityResult> Updater::check() {
     co_return FacilityResult::failure("Updater does not have any endpoints set.");
   }
   auto current = config::parse_semantic_version(config_.currentVersion);
-  if (!current) co_return FacilityResult::failure("the program's version is not a semantic version");
+  if (!current)
+    co_return FacilityResult::failure("the program's version is not a semantic version");
   std::optional<UpdateManifest> manifest;
   bool no_update = false;
   for (const auto& endpoint : endpoints) {
@@ -61,11 +62,12 @@ boost::asio::awaitable<FacilityResult> Updater::check() {
   if (compare_versions(manifest->version, *current) <= 0) {
     co_return FacilityResult::success(nullptr);
   }
-  nlohmann::json offer = {{"currentVersion", config_.currentVersion},
-                          {"version", manifest->versionText},
-                          {"date", manifest->pubDate ? nlohmann::json(*manifest->pubDate) : nullptr},
-                          {"body", manifest->notes ? nlohmann::json(*manifest->notes) : nullptr},
-                          {"rawJson", manifest->raw}};
+  nlohmann::json offer = {
+      {"currentVersion", config_.currentVersion},
+      {"version", manifest->versionText},
+      {"date", manifest->pubDate ? nlohmann::json(*manifest->pubDate) : nullptr},
+      {"body", manifest->notes ? nlohmann::json(*manifest->notes) : nullptr},
+      {"rawJson", manifest->raw}};
   std::lock_guard lock(mutex_);
   const auto rid = next_rid_++;
   offers_[rid] = std::make_shared<const UpdateManifest>(std::move(*manifest));
@@ -105,7 +107,8 @@ boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> Updater::fetch_
   }
   std::vector<std::uint8_t> bytes(answer.body.begin(), answer.body.end());
   answer.body = {};
-  if (auto why = minisign_verify_base64(config_.settings.pubkey, manifest.package.signature, bytes)) {
+  if (auto why =
+          minisign_verify_base64(config_.settings.pubkey, manifest.package.signature, bytes)) {
     error = "the update's signature is not valid: " + *why;
     co_return std::nullopt;
   }
@@ -113,14 +116,14 @@ boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> Updater::fetch_
   co_return bytes;
 }
 
-boost::asio::awaitable<FacilityResult> Updater::download(std::uint64_t rid,
-                                                         ProgressSink progress) {
+boost::asio::awaitable<FacilityResult> Updater::download(std::uint64_t rid, ProgressSink progress) {
   std::shared_ptr<const UpdateManifest> manifest;
   {
     std::lock_guard lock(mutex_);
     if (auto it = offers_.find(rid); it != offers_.end()) manifest = it->second;
   }
-  if (!manifest) co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
+  if (!manifest)
+    co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
   std::string error;
   auto bytes = co_await fetch_verified(*manifest, progress, error);
   if (!bytes) co_return FacilityResult::failure(error);
@@ -165,7 +168,8 @@ boost::asio::awaitable<FacilityResult> Updater::download_and_install(std::uint64
     std::lock_guard lock(mutex_);
     if (auto it = offers_.find(rid); it != offers_.end()) manifest = it->second;
   }
-  if (!manifest) co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
+  if (!manifest)
+    co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
   std::string error;
   auto bytes = co_await fetch_verified(*manifest, progress, error);
   if (!bytes) co_return FacilityResult::failure(error);

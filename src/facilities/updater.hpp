@@ -1,6 +1,7 @@
 #pragma once
-// The self-updater (its coroutines run on the executor they are awaited from): asks the product server for a manifest, offers a newer version, downloads its
-// package, verifies its minisign signature and replaces the running AppImage with it.
+// The self-updater (its coroutines run on the executor they are awaited from): asks the product
+// server for a manifest, offers a newer version, downloads its package, verifies its minisign
+// signature and replaces the running AppImage with it.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -69,8 +70,7 @@ class Updater {
     std::vector<std::uint8_t> bytes;
   };
   boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> fetch_verified(
-      const UpdateManifest& manifest,
-      const ProgressSink& progress, std::string& error);
+      const UpdateManifest& manifest, const ProgressSink& progress, std::string& error);
   FacilityResult replace_target(const std::vector<std::uint8_t>& bytes);
 
   UpdaterConfig config_;

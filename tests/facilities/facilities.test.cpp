@@ -28,8 +28,9 @@ class FacilityCommands : public ::testing::Test {
     char pattern[] = "/tmp/lark-facilities-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    context_->autostart = std::make_shared<Autostart>(folder_, "com.larkspiral.app", "Larkspiral",
-                                                      std::vector<std::string>{"/opt/L", "--minimized"});
+    context_->autostart =
+        std::make_shared<Autostart>(folder_, "com.larkspiral.app", "Larkspiral",
+                                    std::vector<std::string>{"/opt/L", "--minimized"});
     context_->updater = std::make_shared<Updater>(UpdaterConfig{});
     context_->restart = [this] {
       ++restarts_;

@@ -18,11 +18,16 @@ TEST(Versions, SemanticOrder) {
     int expected;
   };
   const Case cases[] = {
-      {"0.1.0", "0.1.0", 0},          {"0.1.1", "0.1.0", 1},
-      {"0.0.9", "0.1.0", -1},         {"1.0.0", "0.99.99", 1},
-      {"0.10.0", "0.9.0", 1},         {"0.1.0-rc.1", "0.1.0", -1},
-      {"0.1.0-alpha", "0.1.0-beta", -1}, {"0.1.0-alpha.1", "0.1.0-alpha", 1},
-      {"0.1.0-alpha.2", "0.1.0-alpha.10", -1}, {"0.1.0-1", "0.1.0-a", -1},
+      {"0.1.0", "0.1.0", 0},
+      {"0.1.1", "0.1.0", 1},
+      {"0.0.9", "0.1.0", -1},
+      {"1.0.0", "0.99.99", 1},
+      {"0.10.0", "0.9.0", 1},
+      {"0.1.0-rc.1", "0.1.0", -1},
+      {"0.1.0-alpha", "0.1.0-beta", -1},
+      {"0.1.0-alpha.1", "0.1.0-alpha", 1},
+      {"0.1.0-alpha.2", "0.1.0-alpha.10", -1},
+      {"0.1.0-1", "0.1.0-a", -1},
       {"0.1.0+build.7", "0.1.0", 0},
   };
   for (const auto& c : cases) {
@@ -36,9 +41,9 @@ TEST(Manifest, AddressFillsThePlaceholders) {
   EXPECT_EQ(manifest_address("https://u.example/v1/updates/{{target}}/{{arch}}/{{current_version}}",
                              "0.1.0", platform),
             "https://u.example/v1/updates/linux/x86_64/0.1.0");
-  EXPECT_EQ(manifest_address("https://u.example/%7B%7Btarget%7D%7D/{{bundle_type}}", "0.1.0",
-                             platform),
-            "https://u.example/linux/appimage");
+  EXPECT_EQ(
+      manifest_address("https://u.example/%7B%7Btarget%7D%7D/{{bundle_type}}", "0.1.0", platform),
+      "https://u.example/linux/appimage");
 }
 
 TEST(Manifest, ReadingTable) {
@@ -74,8 +79,10 @@ TEST(Manifest, ReadingTable) {
       {"no version", R"({"url":"https://p/a","signature":"s"})", false},
       {"version not semantic", R"({"version":"v0.2","url":"https://p/a","signature":"s"})", false},
       {"version a number", R"({"version":2,"url":"https://p/a","signature":"s"})", false},
-      {"bad date", R"({"version":"0.2.0","pub_date":"yesterday","url":"u","signature":"s"})", false},
-      {"impossible date", R"({"version":"0.2.0","pub_date":"2026-02-30T00:00:00Z","url":"u","signature":"s"})", false},
+      {"bad date", R"({"version":"0.2.0","pub_date":"yesterday","url":"u","signature":"s"})",
+       false},
+      {"impossible date",
+       R"({"version":"0.2.0","pub_date":"2026-02-30T00:00:00Z","url":"u","signature":"s"})", false},
       {"notes not text", R"({"version":"0.2.0","notes":1,"url":"u","signature":"s"})", false},
       {"not an object", R"(["0.2.0"])", false},
       {"not JSON", R"({"version":"0.2.0",)", false},
@@ -90,12 +97,13 @@ TEST(Manifest, ReadingTable) {
 }
 
 TEST(Manifest, Rfc3339Dates) {
-  for (const char* good : {"2026-12-14T07:50:04Z", "2024-02-29T23:59:60-05:30", "2026-01-01 00:00:00.123z"}) {
+  for (const char* good :
+       {"2026-12-14T07:50:04Z", "2024-02-29T23:59:60-05:30", "2026-01-01 00:00:00.123z"}) {
     EXPECT_TRUE(is_rfc3339(good)) << good;
   }
-  for (const char* bad : {"2026-12-14", "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z",
-                          "2026-12-14T07:50:04", "2026-12-14T07:50:04+0100", "2026-12-14T24:00:00Z",
-                          "2026-12-14T07:50:04.Z"}) {
+  for (const char* bad :
+       {"2026-12-14", "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z", "2026-12-14T07:50:04",
+        "2026-12-14T07:50:04+0100", "2026-12-14T24:00:00Z", "2026-12-14T07:50:04.Z"}) {
     EXPECT_FALSE(is_rfc3339(bad)) << bad;
   }
 }

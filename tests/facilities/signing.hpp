@@ -64,8 +64,9 @@ struct TestKey {
     std::vector<std::uint8_t> global(sig.begin(), sig.end());
     global.insert(global.end(), trusted.begin(), trusted.end());
     const auto global_sig = sign_raw(global);
-    return "untrusted comment: signature from minisign secret key\n" + encode_base64(bytes_of(line)) +
-           "\ntrusted comment: " + trusted + "\n" + encode_base64(global_sig) + "\n";
+    return "untrusted comment: signature from minisign secret key\n" +
+           encode_base64(bytes_of(line)) + "\ntrusted comment: " + trusted + "\n" +
+           encode_base64(global_sig) + "\n";
   }
   std::string signature_setting(std::string_view message, bool prehashed = true) const {
     return encode_base64(bytes_of(signature_file(message, prehashed)));

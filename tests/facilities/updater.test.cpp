@@ -12,8 +12,8 @@
 #include "facilities/facilities.hpp"
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
-#include "signing.hpp"
 #include "fakes/test_certificates.hpp"
+#include "signing.hpp"
 
 namespace lark::facilities {
 namespace {
@@ -36,7 +36,8 @@ FacilityResult run(boost::asio::awaitable<FacilityResult> task) {
   return fakes::run_awaitable(std::move(task));
 }
 
-// An update server on loopback (HTTPS with the test root), a key pair, and an "AppImage" to replace.
+// An update server on loopback (HTTPS with the test root), a key pair, and an "AppImage" to
+// replace.
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,14 +66,13 @@ class UpdaterTest : public ::testing::Test {
 
   // Serves a manifest for `version` whose package is `package`, signed with `signer`.
   void serve_update(const std::string& version, const std::string& package, const TestKey& signer) {
-    nlohmann::json manifest = {
-        {"version", version},
-        {"notes", "Fixes"},
-        {"pub_date", "2026-12-01T10:00:00Z"},
-        {"platforms",
-         {{"linux-x86_64",
-           {{"url", base() + "/pkg/Larkspiral.AppImage"},
-            {"signature", signer.signature_setting(package)}}}}}};
+    nlohmann::json manifest = {{"version", version},
+                               {"notes", "Fixes"},
+                               {"pub_date", "2026-12-01T10:00:00Z"},
+                               {"platforms",
+                                {{"linux-x86_64",
+                                  {{"url", base() + "/pkg/Larkspiral.AppImage"},
+                                   {"signature", signer.signature_setting(package)}}}}}};
     server_.set_json_route(kManifestPath, manifest.dump());
     server_.set_route("GET", "/pkg/Larkspiral.AppImage",
                       FakeRoute{200, package, {}, "application/octet-stream"});
@@ -164,7 +164,10 @@ TEST_F(UpdaterTest, AnswersThatAreNoUpdate) {
       {"same version", [&] { serve_update("0.1.0", "p", key_); }},
       {"older version", [&] { serve_update("0.0.9", "p", key_); }},
       {"pre-release of this version", [&] { serve_update("0.1.0-rc.1", "p", key_); }},
-      {"204", [&] { server_.set_route("GET", kManifestPath, FakeRoute{204, ""}); }},
+      {"204",
+       [&] {
+         server_.set_route("GET", kManifestPath, FakeRoute{204, ""});
+       }},
   };
   for (const auto& c : cases) {
     server_.clear_routes();
@@ -188,16 +191,21 @@ TEST_F(UpdaterTest, FailedChecks) {
        "Updater does not have any endpoints set.", false},
       {"http endpoint refused before any request",
        [&](UpdaterConfig& c) {
-         c.settings.endpoints = {"http://127.0.0.1:" + std::to_string(server_.port()) + kManifestPath};
+         c.settings.endpoints = {"http://127.0.0.1:" + std::to_string(server_.port()) +
+                                 kManifestPath};
        },
        "Could not fetch a valid release JSON from the remote", false},
-      {"server error", [&](UpdaterConfig&) { server_.set_route("GET", kManifestPath, FakeRoute{500, "{}"}); },
+      {"server error",
+       [&](UpdaterConfig&) {
+         server_.set_route("GET", kManifestPath, FakeRoute{500, "{}"});
+       },
        "Could not fetch a valid release JSON from the remote"},
       {"certificate from another root",
        [](UpdaterConfig& c) { c.trustedPem = fakes::test_certificates().other_root_pem; },
        "Could not fetch a valid release JSON from the remote", false},
       {"manifest without a package",
-       [&](UpdaterConfig&) { server_.set_json_route(kManifestPath, R"({"version":"0.2.0"})"); }, ""},
+       [&](UpdaterConfig&) { server_.set_json_route(kManifestPath, R"({"version":"0.2.0"})"); },
+       ""},
       {"manifest too large",
        [&](UpdaterConfig& c) {
          c.maxManifestBytes = 64;
