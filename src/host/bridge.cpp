@@ -125,6 +125,9 @@ void PageBridge::on_message(std::string_view text, std::string_view page_url,
       auto respond = responder_for(message->id);
       if (outcome.facility == "event") {
         run_event_facility(*message, outcome.command, std::move(respond));
+      } else if (hooks_.run_facility &&
+                 hooks_.run_facility(outcome.facility, outcome.command, message->args, respond)) {
+        // answered by the facility, now or later
       } else {
         respond(Answer::error(command_not_found_text(outcome.command)));
       }
@@ -185,6 +188,14 @@ void PageBridge::run_event_facility(const PageMessage& message, const std::strin
     return respond(Answer::null());
   }
   respond(Answer::error(command_not_found_text(command)));
+}
+
+std::function<void(std::uint64_t, std::string)> PageBridge::callback_sender() const {
+  return [run_script = hooks_.run_script, post = hooks_.post_to_main](std::uint64_t callback_id,
+                                                                       std::string value_json) {
+    auto script = callback_script(callback_id, value_json);
+    post([run_script, script = std::move(script)]() mutable { run_script(std::move(script)); });
+  };
 }
 
 void PageBridge::emit(std::string_view event, std::string_view payload_json) {

@@ -78,6 +78,11 @@ class PageBridge {
     std::function<void(std::function<void()>)> post_to_main;
     // One line on the error output.
     std::function<void(std::string_view)> log_error;
+    // The other built-in facilities (autostart, updater, process): false when it has no such
+    // facility, and the call is refused here.
+    std::function<bool(const std::string& facility, const std::string& command,
+                       const nlohmann::json& args, Responder respond)>
+        run_facility;
   };
 
   explicit PageBridge(Hooks hooks) : hooks_(std::move(hooks)) {}
@@ -85,6 +90,10 @@ class PageBridge {
   // One call from the page, on the main thread.
   void on_message(std::string_view text, std::string_view page_url,
                   std::string_view window_label);
+
+  // Hands values to page callbacks (a progress channel's records); the sender is callable from
+  // any thread and does not refer to the bridge itself.
+  std::function<void(std::uint64_t callback_id, std::string value_json)> callback_sender() const;
 
   // Delivers an event to the page's listeners of that name; main thread only.
   void emit(std::string_view event, std::string_view payload_json);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/app_context.hpp"
+#include "facilities/facilities.hpp"
 #include "host/client_commands.hpp"
 #include "host/config_check.hpp"
 #include "platform/client_link.hpp"
@@ -90,13 +91,29 @@ WindowSettings window_settings(const config::WindowConfig& config) {
   return out;
 }
 
+// The autostart entry starts this program (the AppImage when running from one) minimised; the
+// updater replaces the running AppImage; a restart starts the same program again.
+std::shared_ptr<facilities::FacilityContext> make_facilities(const config::AppContext& context) {
+  auto out = std::make_shared<facilities::FacilityContext>();
+  const auto self = facilities::current_restart_command();
+  if (auto folder = facilities::default_autostart_folder()) {
+    out->autostart = std::make_shared<facilities::Autostart>(
+        *folder, context.settings.identifier, context.settings.productName,
+        std::vector<std::string>{self.program, "--minimized"});
+  }
+  facilities::UpdaterConfig updater;
+  updater.settings = context.settings.plugins.updater;
+  updater.currentVersion = context.settings.version;
+  updater.installTarget = facilities::running_appimage();
+  out->updater = std::make_shared<facilities::Updater>(std::move(updater));
+  return out;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
   // The arguments are kept as the process got them, before GTK takes its own out.
   std::vector<std::string> args(argv, argv + argc);
-
-  // The autostart, updater and process facilities register here once they exist in this host.
 
   // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
   config::AppContext context =
@@ -121,6 +138,20 @@ int run(int argc, char** argv) {
   };
   options.async_commands = host::client_commands(client_trust_pem());
   options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
+  // The autostart, updater and process facilities.
+  auto facility_context = make_facilities(context);
+  options.run_facility = [facility_context](Shell&, const std::string& facility,
+                                            const std::string& command, const nlohmann::json& args,
+                                            host::Responder respond) {
+    if (!facilities::handles_facility(facility)) return false;
+    facilities::handle_facility_command(
+        facility_context, facility, command, args,
+        [respond](facilities::FacilityResult result) mutable {
+          respond(result.ok ? host::Answer::success(host::write_json(result.value))
+                            : host::Answer::error(result.error));
+        });
+    return true;
+  };
   const auto& devtools = context.mainWindow().devtools;
 #ifndef NDEBUG
   options.web.developer_tools = devtools.value_or(true);
@@ -145,6 +176,11 @@ int run(int argc, char** argv) {
     std::cerr << "Failed to setup app: " << e.what() << std::endl;
     return kFatalExit;
   }
+  facility_context->send_to_callback = [send = shell->bridge().callback_sender()](
+                                           std::uint64_t callback, nlohmann::json record) {
+    send(callback, host::write_json(record));
+  };
+  facility_context->exit = [shell = shell.get()](int code) { shell->quit(code); };
 #ifdef LARK_E2E_BUILD
   schedule_page_text_dump(*shell);
 #endif

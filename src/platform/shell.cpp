@@ -74,6 +74,11 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
         });
       },
       [](std::string_view line) { std::cerr << line << std::endl; },
+      [this](const std::string& facility, const std::string& command, const nlohmann::json& args,
+             host::Responder respond) {
+        return impl_->options.run_facility &&
+               impl_->options.run_facility(*this, facility, command, args, std::move(respond));
+      },
   });
 
   WebViewOptions web = default_web_view_folders(d.options.web);

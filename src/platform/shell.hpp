@@ -37,6 +37,10 @@ struct ShellOptions {
   // 4 to 6); empty in tools and tests that run without it.
   std::function<void(Shell&)> start_client_link;
   unsigned task_threads = 2;
+  // The autostart, updater and process facilities; false for a facility it does not have.
+  std::function<bool(Shell&, const std::string& facility, const std::string& command,
+                     const nlohmann::json& args, host::Responder respond)>
+      run_facility;
 };
 
 class Shell {

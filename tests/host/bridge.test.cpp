@@ -120,3 +120,33 @@ TEST(Bridge, InvokeKeyIsFreshHex) {
   EXPECT_NE(a, b);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
+
+TEST(Bridge, OtherFacilitiesGoToTheirHandler) {
+  std::vector<std::string> scripts;
+  std::vector<std::pair<std::string, nlohmann::json>> seen;
+  PageBridge bridge{PageBridge::Hooks{
+      basic_page_call_check(kKey),
+      [](CommandCall) { return false; },
+      [&](std::string s) { scripts.push_back(std::move(s)); },
+      [](std::function<void()> f) { f(); },
+      [](std::string_view) {},
+      [&](const std::string& facility, const std::string& command, const nlohmann::json& args,
+          Responder respond) {
+        if (facility != "updater") return false;
+        seen.emplace_back(command, args);
+        respond(Answer::success("{\"rid\":1}"));
+        return true;
+      },
+  }};
+  bridge.on_message(call(5, "plugin:updater|check").dump(), kPage, "main");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, "check");
+  EXPECT_EQ(scripts.back(), "window.__LARK_BRIDGE__.answer(5,true,{\"rid\":1})");
+  // A facility the handler does not have is refused once.
+  bridge.on_message(call(6, "plugin:autostart|enable").dump(), kPage, "main");
+  EXPECT_EQ(scripts.back(), "window.__LARK_BRIDGE__.answer(6,false,\"Command enable not found\")");
+  EXPECT_EQ(scripts.size(), 2u);
+  // Progress records reach the page's callback.
+  bridge.callback_sender()(9, "{\"index\":0,\"end\":true}");
+  EXPECT_EQ(scripts.back(), "window.__LARK_BRIDGE__.callback(9,{\"index\":0,\"end\":true})");
+}

@@ -1,0 +1,147 @@
+#include "facilities/facilities.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "facilities/files.hpp"
+#include "facilities/process.hpp"
+
+namespace lark::facilities {
+namespace {
+
+namespace fs = std::filesystem;
+
+FacilityResult call(std::shared_ptr<FacilityContext> context, std::string_view facility,
+                    std::string_view command, nlohmann::json args = nlohmann::json::object()) {
+  std::promise<FacilityResult> done;
+  handle_facility_command(std::move(context), facility, command, args,
+                          [&](FacilityResult r) { done.set_value(std::move(r)); });
+  return done.get_future().get();
+}
+
+class FacilityCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lark-facilities-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    context_->autostart =
+        std::make_shared<Autostart>(folder_, "com.larkspiral.app", "Larkspiral",
+                                    std::vector<std::string>{"/opt/L", "--minimized"});
+    context_->updater = std::make_shared<Updater>(UpdaterConfig{});
+    context_->restart = [this] {
+      ++restarts_;
+      return std::string("cannot restart: test");
+    };
+    context_->exit = [this](int code) { exits_.push_back(code); };
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+  std::shared_ptr<FacilityContext> context_ = std::make_shared<FacilityContext>();
+  int restarts_ = 0;
+  std::vector<int> exits_;
+};
+
+TEST_F(FacilityCommands, AutostartAnswersBooleansAndNothing) {
+  EXPECT_EQ(call(context_, "autostart", "is_enabled").value, false);
+  auto enabled = call(context_, "autostart", "enable");
+  EXPECT_TRUE(enabled.ok);
+  EXPECT_EQ(enabled.value, nullptr);
+  EXPECT_EQ(call(context_, "autostart", "is_enabled").value, true);
+  EXPECT_TRUE(call(context_, "autostart", "disable").ok);
+  EXPECT_EQ(call(context_, "autostart", "is_enabled").value, false);
+}
+
+TEST_F(FacilityCommands, RefusedCalls) {
+  struct Case {
+    const char* facility;
+    const char* command;
+    nlohmann::json args;
+  };
+  const Case cases[] = {
+      {"autostart", "toggle", {}},
+      {"updater", "download_and_install", {{"onEvent", "__CHANNEL__:1"}}},
+      {"updater", "download_and_install", {{"onEvent", "__CHANNEL__:1"}, {"rid", -1}}},
+      {"updater", "download_and_install", {{"onEvent", "__CHANNEL__:1"}, {"rid", "1"}}},
+      {"updater", "download_and_install", {{"rid", 1}}},
+      {"updater", "download_and_install", {{"onEvent", "__CHANNEL__:x"}, {"rid", 1}}},
+      {"updater", "download_and_install", {{"onEvent", "__CHANNEL__:1"}, {"rid", 7}}},  // unknown
+      {"updater", "install", {{"updateRid", 1}}},
+      {"updater", "check", {{"headers", {{"X-Extra", "1"}}}}},
+      {"process", "restart", {}},  // the restart hook failed
+      {"process", "exit", {{"code", "zero"}}},
+      {"resources", "close", {{"rid", 3}}},
+      {"shell", "open", {}},
+  };
+  for (const auto& c : cases) {
+    auto result = call(context_, c.facility, c.command, c.args);
+    EXPECT_FALSE(result.ok) << c.facility << "|" << c.command << " " << c.args.dump();
+    EXPECT_FALSE(result.error.empty());
+  }
+  EXPECT_EQ(restarts_, 1);
+  EXPECT_TRUE(exits_.empty());
+}
+
+TEST_F(FacilityCommands, CheckWithoutAnAppImageAnswersNull) {
+  auto result = call(context_, "updater", "check", {{"headers", nullptr}});
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value, nullptr);
+}
+
+TEST_F(FacilityCommands, ExitPassesItsCode) {
+  EXPECT_TRUE(call(context_, "process", "exit", {{"code", 3}}).ok);
+  EXPECT_TRUE(call(context_, "process", "exit").ok);
+  EXPECT_EQ(exits_, (std::vector<int>{3, 0}));
+}
+
+TEST(ChannelReference, Table) {
+  EXPECT_EQ(read_channel_reference("__CHANNEL__:0"), 0u);
+  EXPECT_EQ(read_channel_reference("__CHANNEL__:18446744073709551615"), std::nullopt);  // 20 digits
+  EXPECT_EQ(read_channel_reference("__CHANNEL__:1234567890123456789"), 1234567890123456789u);
+  for (nlohmann::json bad : {nlohmann::json("__CHANNEL__:"), nlohmann::json("__CHANNEL__:-1"),
+                             nlohmann::json("CHANNEL:1"), nlohmann::json(1)}) {
+    EXPECT_EQ(read_channel_reference(bad), std::nullopt) << bad.dump();
+  }
+}
+
+TEST(RestartCommand, KeepsTheArgumentsAndPrefersTheAppImage) {
+  const std::string cmdline("/tmp/.mount_Lark/usr/bin/larkspiral\0--minimized\0a b\0", 51);
+  auto plain = restart_command(cmdline, std::nullopt, "/usr/bin/larkspiral");
+  EXPECT_EQ(plain.program, "/usr/bin/larkspiral");
+  EXPECT_EQ(plain.argv, (std::vector<std::string>{"/tmp/.mount_Lark/usr/bin/larkspiral",
+                                                  "--minimized", "a b"}));
+  auto appimage = restart_command(cmdline, "/home/p/Larkspiral.AppImage", "/tmp/.mount_Lark/x");
+  EXPECT_EQ(appimage.program, "/home/p/Larkspiral.AppImage");
+  EXPECT_EQ(appimage.argv.size(), 3u);
+  auto empty = restart_command("", std::nullopt, "/usr/bin/larkspiral");
+  EXPECT_EQ(empty.argv, std::vector<std::string>{"/usr/bin/larkspiral"});
+  // An empty argument in the middle is kept.
+  auto blanks = restart_command(std::string("p\0\0x\0", 5), std::nullopt, "/p");
+  EXPECT_EQ(blanks.argv, (std::vector<std::string>{"p", "", "x"}));
+}
+
+TEST(AtomicReplace, KeepsModeAndLeavesNoTemporaryFile) {
+  char pattern[] = "/tmp/lark-replace-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  const auto target = folder / "app";
+  const std::string bytes = "new";
+  auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_EQ(replace_file_atomically(target, span, 0700), std::nullopt);  // no file yet
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+  EXPECT_EQ(replace_file_atomically(target, span), std::nullopt);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  // A folder that does not exist: an error, nothing written.
+  EXPECT_NE(replace_file_atomically(folder / "missing" / "app", span), std::nullopt);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace lark::facilities
