@@ -116,16 +116,23 @@ boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> Updater::fetch_
   co_return bytes;
 }
 
-boost::asio::awaitable<FacilityResult> Updater::download(std::uint64_t rid, ProgressSink progress) {
+boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> Updater::fetch_offer(
+    std::uint64_t rid, const ProgressSink& progress, std::string& error) {
   std::shared_ptr<const UpdateManifest> manifest;
   {
     std::lock_guard lock(mutex_);
     if (auto it = offers_.find(rid); it != offers_.end()) manifest = it->second;
   }
-  if (!manifest)
-    co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
+  if (!manifest) {
+    error = "resource id " + std::to_string(rid) + " is invalid";
+    co_return std::nullopt;
+  }
+  co_return co_await fetch_verified(*manifest, progress, error);
+}
+
+boost::asio::awaitable<FacilityResult> Updater::download(std::uint64_t rid, ProgressSink progress) {
   std::string error;
-  auto bytes = co_await fetch_verified(*manifest, progress, error);
+  auto bytes = co_await fetch_offer(rid, progress, error);
   if (!bytes) co_return FacilityResult::failure(error);
   std::lock_guard lock(mutex_);
   const auto bytes_rid = next_rid_++;
@@ -163,15 +170,8 @@ FacilityResult Updater::install(std::uint64_t update_rid, std::uint64_t bytes_ri
 
 boost::asio::awaitable<FacilityResult> Updater::download_and_install(std::uint64_t rid,
                                                                      ProgressSink progress) {
-  std::shared_ptr<const UpdateManifest> manifest;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = offers_.find(rid); it != offers_.end()) manifest = it->second;
-  }
-  if (!manifest)
-    co_return FacilityResult::failure("resource id " + std::to_string(rid) + " is invalid");
   std::string error;
-  auto bytes = co_await fetch_verified(*manifest, progress, error);
+  auto bytes = co_await fetch_offer(rid, progress, error);
   if (!bytes) co_return FacilityResult::failure(error);
   co_return replace_target(*bytes);
 }

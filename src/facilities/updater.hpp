@@ -71,6 +71,9 @@ class Updater {
   };
   boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> fetch_verified(
       const UpdateManifest& manifest, const ProgressSink& progress, std::string& error);
+  // The verified package of the offer `rid`; an unknown id is an error like a failed download.
+  boost::asio::awaitable<std::optional<std::vector<std::uint8_t>>> fetch_offer(
+      std::uint64_t rid, const ProgressSink& progress, std::string& error);
   FacilityResult replace_target(const std::vector<std::uint8_t>& bytes);
 
   UpdaterConfig config_;
