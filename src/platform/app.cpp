@@ -78,6 +78,42 @@ void schedule_page_text_dump(Shell& shell) {
     return G_SOURCE_CONTINUE;
   }, &shell);
 }
+
+// End-to-end runs drive the page's commands: with LARK_E2E_PAGE_SCRIPT naming a script file, the
+// host runs it once in the page as soon as the page shows the connection to the League client.
+void schedule_page_script(Shell& shell) {
+  const char* file = std::getenv("LARK_E2E_PAGE_SCRIPT");
+  if (file == nullptr || *file == '\0') return;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::cerr << "cannot read the page script " << file << std::endl;
+    return;
+  }
+  struct Pending {
+    Shell* shell;
+    std::string script;
+    bool ran = false;
+  };
+  // Held by the timer and by every look still in flight, so a late answer finds it alive.
+  auto* pending = new std::shared_ptr<Pending>(new Pending{&shell, text.str()});
+  g_timeout_add(500, [](gpointer data) -> gboolean {
+    auto* held = static_cast<std::shared_ptr<Pending>*>(data);
+    if ((*held)->ran) {
+      delete held;
+      return G_SOURCE_REMOVE;
+    }
+    (*held)->shell->view().evaluate(
+        "!!document.body && /connected to/i.test(document.body.innerText)",
+        [p = *held](std::optional<std::string> shown) {
+          if (p->ran || shown.value_or("false") != "true") return;
+          p->ran = true;
+          p->shell->view().run_script(p->script);
+        });
+    return G_SOURCE_CONTINUE;
+  }, pending);
+}
 #endif
 
 WindowSettings window_settings(const config::WindowConfig& config) {
@@ -183,6 +219,7 @@ int run(int argc, char** argv) {
   facility_context->exit = [shell = shell.get()](int code) { shell->quit(code); };
 #ifdef LARK_E2E_BUILD
   schedule_page_text_dump(*shell);
+  schedule_page_script(*shell);
 #endif
   return shell->run();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Full stack: the real program (its end-to-end build) against the standalone fake League client
-# playing a champion select, found through the lockfile in an injected Wine prefix. Leaves
+# playing a champion select, found through the lockfile in an injected Wine prefix. Once connected,
+# the page sends the import, identity and live item commands (page-commands.js). Leaves
 # screenshots in the output folder. Run inside run-keyring-test.sh (display, bus, keyring).
 set -uo pipefail
 program=$1 fake=$2 scenario=$3 xwindow=$4 out=$5
@@ -13,14 +14,14 @@ export WINEPREFIX=$HOME/prefix
 lockdir="$WINEPREFIX/drive_c/Riot Games/League of Legends"
 mkdir -p "$lockdir"
 
-"$fake" --scenario "$scenario" --lockfile-dir "$lockdir" --certs-dir "$out/certs" >"$out/fake.out" 2>&1 &
+"$fake" --account --scenario "$scenario" --lockfile-dir "$lockdir" --certs-dir "$out/certs" >"$out/fake.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do grep -q '^trusted root: ' "$out/fake.out" && break; sleep 0.1; done
 root=$(sed -n 's/^trusted root: //p' "$out/fake.out")
 [ -f "$root" ] || fail "the fake League client did not start"
 
 export LARK_E2E_LCU_ROOT_PEM=$root LARK_E2E_PAGE_TEXT_EVERY_MS=1000
-"$program" >"$out/program.out" 2>&1 &
+LARK_E2E_PAGE_SCRIPT=$(dirname "$0")/page-commands.js "$program" >"$out/program.out" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
 
@@ -39,6 +40,19 @@ kill -0 $program_pid || fail "the program ended"
 echo "$last" | cut -c1-300
 grep -qi 'connected to' <<<"$last" || fail "the page never showed the connection"
 grep -qi 'champion select' <<<"$last" || fail "the page never showed champion select"
+
+# The four client commands, sent from the page, answer there.
+results() { shown | grep -oE "cmd-result [a-z_]+ [a-z]+ [^\\]*"; }
+for _ in $(seq 1 300); do [ "$(results | wc -l)" -ge 4 ] && break; sleep 0.1; done
+results
+results | grep -qE "^cmd-result lcu_local_identity true \{.*'gameName':'Lark Tester'" ||
+  fail "lcu_local_identity did not answer with the account"
+results | grep -qE "^cmd-result lcu_import_runes true \{'status':'(imported|needsConfirmation)'" ||
+  fail "lcu_import_runes did not answer"
+results | grep -qE "^cmd-result lcu_import_items true \{'status':'imported'" ||
+  fail "lcu_import_items did not import"
+# No game runs: no items, and no error.
+results | grep -qE "^cmd-result live_own_items true (null|\[)" || fail "live_own_items did not answer"
 
 # Closing while connected still ends the program with 0.
 "$xwindow" close Larkspiral || fail "no window to close"

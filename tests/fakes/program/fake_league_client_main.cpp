@@ -2,6 +2,10 @@
 // lockfile, and plays the scenario's WebSocket frames to every client that subscribes.
 //
 //   lark-fake-league-client --scenario FILE --lockfile-dir DIR [--certs-dir DIR] [--plays N]
+//                           [--account]
+//
+// With --account it also serves a signed-in account (summoner, rune pages, item sets) for the
+// import and identity commands.
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
 // until it has played the frames N times).
@@ -18,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fakes/fake_account_routes.hpp"
 #include "fakes/fake_league_client.hpp"
 #include "fakes/lockfile_writer.hpp"
 #include "fakes/test_certificates.hpp"
@@ -36,7 +41,7 @@ void on_signal(int) {
 
 int usage() {
   std::cerr << "usage: lark-fake-league-client --scenario FILE --lockfile-dir DIR "
-               "[--certs-dir DIR] [--plays N]\n";
+               "[--certs-dir DIR] [--plays N] [--account]\n";
   return 2;
 }
 
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
   std::string lockfile_dir;
   std::string certs_dir;
   long plays = 0;  // 0: forever
+  bool account = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -90,6 +96,8 @@ int main(int argc, char** argv) {
       certs_dir = next();
     else if (arg == "--plays")
       plays = std::stol(next());
+    else if (arg == "--account")
+      account = true;
     else
       return usage();
   }
@@ -112,6 +120,7 @@ int main(int argc, char** argv) {
                      FakeRoute{route.value("status", 200u), body_text(route),
                                std::chrono::milliseconds(route.value("delayMs", 0))});
     }
+    if (account) lark::fakes::serve_account(fake);
     std::vector<FakeFrame> frames;
     for (const auto& item : scenario.value("frames", nlohmann::json::array())) {
       frames.push_back(read_frame(item));
