@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The whole program at work without League: the end-to-end build of the host (it trusts the fake
+# client's test root) against the fake League client playing tests/fakes/scenarios/demo.json, the
+# fake product server and static-data service (web/test-support/demo-services.ts) and, once the
+# loading screen shows, the fake game's live data. Everything stays on loopback, in a throw-away
+# data folder with a throw-away keyring on a private session bus.
+#
+#   tools/demo.sh BUILD_DIR                  the window on your display; closing it ends the fakes
+#   tools/demo.sh BUILD_DIR --check OUT_DIR  under run-keyring-test.sh: one run in English at
+#                                            1180x760 and one in Spanish at 960x620, a screenshot
+#                                            and a check of the page's text at every step
+#
+# DEMO_SERVER_PORT and DEMO_STATIC_PORT must be the ports the build's page was made with.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: tools/demo.sh BUILD_DIR [--check OUT_DIR]}" && pwd)
+mode=show out=
+if [ "${2:-}" = --check ]; then
+  mode=check out=${3:?--check needs an output folder}
+fi
+server_port=${DEMO_SERVER_PORT:-47631}
+static_port=${DEMO_STATIC_PORT:-47632}
+program=$build/larkspiral-e2e
+fake_client=$build/tools/lark-fake-league-client
+fake_game=$build/tools/lark-fake-live-game
+xwindow=$build/tests/platform/lark_xwindow
+for f in "$program" "$fake_client" "$fake_game"; do
+  [ -x "$f" ] || { echo "missing $f: run make demo-build first" >&2; exit 2; }
+done
+
+# On the user's display: a private session bus, a fresh keyring and fresh data folders. The check
+# gets all of that (and a display) from run-keyring-test.sh.
+if [ $mode = show ] && [ "${LARK_DEMO_SESSION:-}" != 1 ]; then
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || { echo "make demo needs a display" >&2; exit 2; }
+  scratch=$(mktemp -d -t larkspiral-demo.XXXXXX)
+  trap 'rm -rf "$scratch"' EXIT
+  # The display stays reachable after HOME and XDG_RUNTIME_DIR move.
+  export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
+  if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ]; then
+    export WAYLAND_DISPLAY=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$WAYLAND_DISPLAY
+  fi
+  export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache \
+    XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run LARK_DEMO_SESSION=1
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  dbus-run-session -- "$0" "$@"
+  exit $?
+fi
+if [ $mode = show ]; then
+  password=$(head -c 24 /dev/urandom | base64)
+  eval "$(printf '%s' "$password" | gnome-keyring-daemon --unlock --components=secrets)"
+fi
+
+work=$(mktemp -d -t larkspiral-demo-run.XXXXXX)
+pids=()
+stop_all() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+# The session token of the fake server's account, where the program keeps it.
+printf '%s' tok_0123456789abcdefghijklmnopqrstuv |
+  secret-tool store --label=Larkspiral xdg:schema app.larkspiral.desktop.Credential \
+    service Larkspiral user session || { echo "cannot store the demo account's token" >&2; exit 1; }
+
+wait_for() {  # <file> <pattern> <tenths of a second>
+  for _ in $(seq 1 "$3"); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
+node "$root/web/tools/demo-services.mjs" "$server_port" "$static_port" >"$work/services.out" 2>&1 &
+pids+=($!)
+wait_for "$work/services.out" 'demo services ready' 600 || { cat "$work/services.out"; echo "the demo services did not start" >&2; exit 1; }
+
+# One demo run: the fake client, the program, and the fake game once the loading screen shows.
+# Prints the program's output file; ends when the window is closed.
+# shellcheck disable=SC2329
+run_once() {  # <name> <language> [<width> <height>] -- with check_step as the hook of each step
+  local name=$1 language=$2 width=${3:-} height=${4:-}
+  local dir=$work/$name lockdir
+  mkdir -p "$dir"
+  export WINEPREFIX=$dir/prefix
+  lockdir="$WINEPREFIX/drive_c/Riot Games/League of Legends"
+  mkdir -p "$lockdir"
+  "$fake_client" --account --scenario "$root/tests/fakes/scenarios/demo.json" --lockfile-dir "$lockdir" \
+    --certs-dir "$dir/certs" >"$dir/fake-client.out" 2>&1 &
+  pids+=($!)
+  wait_for "$dir/fake-client.out" '^trusted root: ' 300 || { cat "$dir/fake-client.out"; return 1; }
+  LARK_E2E_LCU_ROOT_PEM=$dir/certs/root.pem LARK_E2E_PAGE_TEXT_EVERY_MS=500 \
+    LARK_E2E_PAGE_SCRIPT=$root/tools/demo/page-driver.js LANGUAGE=$language \
+    "$program" >"$dir/program.out" 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+  if [ -n "$width" ]; then
+    for _ in $(seq 1 100); do "$xwindow" resize Larkspiral "$width" "$height" 2>/dev/null && break; sleep 0.1; done
+  fi
+  # The game comes up a few seconds into the loading screen; the page's next look finds it.
+  (
+    wait_for "$dir/program.out" "$LOADING_TEXT" 1800 || exit 0
+    sleep 3
+    exec "$fake_game" --certs-dir "$dir/certs" --player 'Lark Tester#EUW' --items "$OWNED_ITEMS"
+  ) >"$dir/fake-game.out" 2>&1 &
+  pids+=($!)
+  program_out=$dir/program.out
+}
+
+# Items the player owns in the game: the boots and the first item of the generated Ahri build.
+OWNED_ITEMS=3020,6655,1056,2003
+if [ $mode = show ]; then
+  LOADING_TEXT='^page-text: .*Loading screen\|^page-text: .*Pantalla de carga'
+  run_once show "${LANGUAGE:-}"
+  echo "Larkspiral is running against the fakes; close its window to end the demo."
+  wait $program_pid
+  exit 0
+fi
+
+# --- the check ---
+rm -rf "$out"; mkdir -p "$out"
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+last_text() { grep '^page-text: ' "$program_out" | tail -1; }
+# Waits until the page's text holds every pattern, then takes the screenshot <name>.png.
+step() {  # <shot> <seconds> <pattern>...
+  local shot=$1 seconds=$2; shift 2
+  local text ok
+  for _ in $(seq 1 $((seconds * 10))); do
+    text=$(last_text) ok=1
+    for p in "$@"; do grep -qiE -- "$p" <<<"$text" || { ok=0; break; }; done
+    [ $ok = 1 ] && break
+    sleep 0.1
+  done
+  sleep 0.7  # the smooth scroll and the pictures settle
+  import -window Larkspiral "$out/$shot.png" 2>/dev/null || import -window root "$out/$shot.png"
+  if [ $ok = 1 ]; then echo "ok   $shot"; else fail "$shot: the page never showed $* (last: $(cut -c1-400 <<<"$text"))"; fi
+}
+
+check_run() {  # <name> <language> <width> <height> <texts…>
+  local name=$1 language=$2 width=$3 height=$4; shift 4
+  LOADING_TEXT="^page-text: .*${T_LOADING}"
+  run_once "$name" "$language" "$width" "$height" || { fail "$name: the fakes did not start"; return; }
+  step "$name-1-connected" 40 "$T_CONNECTED"
+  step "$name-2-champ-select" 30 "$T_DRAFT" 'Garen' 'Darius'
+  step "$name-3-suggestions" 20 "$T_HOVERING" "$T_REASON"
+  step "$name-4-setup" 20 "$T_SETUP"
+  step "$name-5-confirm" 20 "$T_CONFIRM"
+  step "$name-6-imported" 20 "$T_RUNES_DONE" "$T_ITEMS_DONE"
+  step "$name-7-loading" 30 "$T_LOADING" "$T_PLAN" 'Zed'
+  step "$name-8-in-game" 30 "$T_INGAME" "$T_BUILD"
+  if ! "$xwindow" close Larkspiral; then
+    fail "$name: no window to close"
+  fi
+  for _ in $(seq 1 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$program_pid" 2>/dev/null; then fail "$name: the window closed but the program runs on"; fi
+  wait "$program_pid" || fail "$name: the program ended with $?"
+  cp "$program_out" "$out/$name-program.out"
+  stop_all_but_services
+}
+
+# The fakes of one run end with it; the services serve both runs.
+stop_all_but_services() {
+  local keep=${pids[0]} p
+  for p in "${pids[@]:1}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  pids=("$keep")
+}
+
+T_CONNECTED='Connected to the LoL client' T_DRAFT='Champion select' T_HOVERING='hovering Ahri'
+T_REASON='Probable opponent: Zed'
+T_SETUP='Your setup · Ahri · Mid' T_CONFIRM='All your rune pages are in use'
+T_RUNES_DONE='is ready in the client' T_ITEMS_DONE='is ready in the shop'
+T_LOADING='Loading screen' T_PLAN='Game plan' T_INGAME='In game' T_BUILD='Your build'
+check_run en en 1180 760
+
+T_CONNECTED='Conectado al cliente de LoL' T_DRAFT='Selección de campeones' T_HOVERING='mirando Ahri'
+T_REASON='Rival probable: Zed'
+T_SETUP='Tu configuración · Ahri · Mid' T_CONFIRM='Tienes todas las páginas de runas ocupadas'
+T_RUNES_DONE='lista en el cliente' T_ITEMS_DONE='listo en la tienda'
+T_LOADING='Pantalla de carga' T_PLAN='Plan de partida' T_INGAME='En partida' T_BUILD='Tu build'
+check_run es es 960 620
+
+[ $failed = 0 ] || exit 1
+echo "demo check passed: screenshots in $out"
