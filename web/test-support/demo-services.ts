@@ -53,6 +53,9 @@ export function scriptDemoServer(server: FakeProductServer): void {
   addBundleRoutes(server).publish('*', '*', generateBundle({ setupsPerRole: 16, pairPartners: 6 }, 3));
 }
 
+const championNames = new Map(
+  Object.entries((readFixture('en_US', 'champion.json') as { data: Record<string, { name: string }> }).data).map(([id, c]) => [id, c.name]),
+);
 const itemNames = new Map(
   Object.entries((readFixture('en_US', 'item.json') as { data: Record<string, { name: string }> }).data).map(([id, item]) => [id, item.name]),
 );
@@ -62,7 +65,7 @@ export function pictureLabel(path: string): { label: string; kind: 'champion' | 
   const parts = path.split('/');
   const file = decodeURIComponent(parts.at(-1) ?? '').replace(/\.png$/, '');
   const folder = parts.at(-2) ?? '';
-  if (folder === 'champion') return { label: file, kind: 'champion' };
+  if (folder === 'champion') return { label: championNames.get(file) ?? file, kind: 'champion' };
   if (folder === 'item') return { label: itemNames.get(file) ?? file, kind: 'item' };
   if (folder === 'spell') return { label: file.replace(/^Summoner/, ''), kind: 'spell' };
   if (parts.includes('perk-images')) return { label: file.replace(/^\d+_/, '').replace(/Temp$/, ''), kind: 'rune' };
