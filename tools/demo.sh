@@ -74,43 +74,72 @@ node "$root/web/tools/demo-services.mjs" "$server_port" "$static_port" >"$work/s
 pids+=($!)
 wait_for "$work/services.out" 'demo services ready' 600 || { cat "$work/services.out"; echo "the demo services did not start" >&2; exit 1; }
 
-# One demo run: the fake client, the program, and the fake game once the loading screen shows.
-# Prints the program's output file; ends when the window is closed.
-# shellcheck disable=SC2329
-run_once() {  # <name> <language> [<width> <height>] -- with check_step as the hook of each step
+# The page's text as the end-to-end build last printed it (one JSON string).
+last_text() { tac "$program_out" 2>/dev/null | grep -m1 '^page-text: '; }
+# Waits until the page shows text matching every extended pattern (either language's words).
+wait_text() {  # <pattern>...
+  local text p
+  while :; do
+    text=$(last_text)
+    for p in "$@"; do grep -qiE -- "$p" <<<"$text" || { sleep 0.3; continue 2; }; done
+    return 0
+  done
+}
+
+# Moves the scenario on once the page shows each step (the fake client holds its frames at the
+# scenario's gates until their files exist), and brings the game up during the loading screen.
+direct() {  # <run folder>
+  local gates=$1/gates
+  wait_text 'Patch [0-9.]+ data · |Datos del parche [0-9.]+ · ' && touch "$gates/bundle-ready"
+  wait_text 'hovering Ahri|mirando Ahri' 'Probable opponent|Rival probable' && touch "$gates/suggestions-shown"
+  wait_text 'is ready in the shop|listo en la tienda' && touch "$gates/imports-done"
+  wait_text 'Game plan|Plan de partida' && touch "$gates/loading-shown"
+  # The game answers a few seconds into the loading screen; the page's next look finds it.
+  sleep 3
+  exec "$fake_game" --certs-dir "$1/certs" --player 'Lark Tester#EUW' --items "$OWNED_ITEMS"
+}
+
+# One demo run: the fake client, the program and the director. Sets program_pid and program_out.
+run_once() {  # <name> <locale, "" for the user's own> [<width> <height>]
   local name=$1 language=$2 width=${3:-} height=${4:-}
   local dir=$work/$name lockdir
-  mkdir -p "$dir"
+  mkdir -p "$dir/gates"
   export WINEPREFIX=$dir/prefix
   lockdir="$WINEPREFIX/drive_c/Riot Games/League of Legends"
   mkdir -p "$lockdir"
   "$fake_client" --account --scenario "$root/tests/fakes/scenarios/demo.json" --lockfile-dir "$lockdir" \
-    --certs-dir "$dir/certs" >"$dir/fake-client.out" 2>&1 &
+    --certs-dir "$dir/certs" --gate-dir "$dir/gates" >"$dir/fake-client.out" 2>&1 &
   pids+=($!)
   wait_for "$dir/fake-client.out" '^trusted root: ' 300 || { cat "$dir/fake-client.out"; return 1; }
-  LARK_E2E_LCU_ROOT_PEM=$dir/certs/root.pem LARK_E2E_PAGE_TEXT_EVERY_MS=500 \
-    LARK_E2E_PAGE_SCRIPT=$root/tools/demo/page-driver.js LANGUAGE=$language \
-    "$program" >"$dir/program.out" 2>&1 &
+  program_out=$dir/program.out
+  # The web view takes its language from the C library's locale; a run in another language gets
+  # that locale compiled into the run's own folder.
+  local locale_env=()
+  if [ "$language" = C.UTF-8 ]; then
+    locale_env=(LC_ALL=C.UTF-8)
+  elif [ -n "$language" ]; then
+    mkdir -p "$work/locale"
+    [ -d "$work/locale/$language" ] || localedef -i "${language%%.*}" -f UTF-8 "$work/locale/$language" ||
+      { echo "cannot make the locale $language" >&2; return 1; }
+    locale_env=(LOCPATH="$work/locale" LC_ALL="$language")
+  fi
+  env "${locale_env[@]}" LARK_E2E_LCU_ROOT_PEM="$dir/certs/root.pem" LARK_E2E_PAGE_TEXT_EVERY_MS=500 \
+    LARK_E2E_PAGE_SCRIPT="$root/tools/demo/page-driver.js" \
+    "$program" >"$program_out" 2>&1 &
   program_pid=$!
   pids+=($program_pid)
   if [ -n "$width" ]; then
     for _ in $(seq 1 100); do "$xwindow" resize Larkspiral "$width" "$height" 2>/dev/null && break; sleep 0.1; done
   fi
-  # The game comes up a few seconds into the loading screen; the page's next look finds it.
-  (
-    wait_for "$dir/program.out" "$LOADING_TEXT" 1800 || exit 0
-    sleep 3
-    exec "$fake_game" --certs-dir "$dir/certs" --player 'Lark Tester#EUW' --items "$OWNED_ITEMS"
-  ) >"$dir/fake-game.out" 2>&1 &
+  direct "$dir" >"$dir/fake-game.out" 2>&1 &
   pids+=($!)
-  program_out=$dir/program.out
 }
 
-# Items the player owns in the game: the boots and the first item of the generated Ahri build.
-OWNED_ITEMS=3020,6655,1056,2003
+# Items the player owns in the game: the starting items, and the boots and the first core item of
+# the Ahri build that the generated bundle gives.
+OWNED_ITEMS=3158,6691,1056,2003
 if [ $mode = show ]; then
-  LOADING_TEXT='^page-text: .*Loading screen\|^page-text: .*Pantalla de carga'
-  run_once show "${LANGUAGE:-}"
+  run_once show ""
   echo "Larkspiral is running against the fakes; close its window to end the demo."
   wait $program_pid
   exit 0
@@ -120,42 +149,40 @@ fi
 rm -rf "$out"; mkdir -p "$out"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-last_text() { grep '^page-text: ' "$program_out" | tail -1; }
 # Waits until the page's text holds every pattern, then takes the screenshot <name>.png.
 step() {  # <shot> <seconds> <pattern>...
-  local shot=$1 seconds=$2; shift 2
+  local shot=$1 deadline=$((SECONDS + $2)); shift 2
   local text ok
-  for _ in $(seq 1 $((seconds * 10))); do
+  while :; do
     text=$(last_text) ok=1
     for p in "$@"; do grep -qiE -- "$p" <<<"$text" || { ok=0; break; }; done
-    [ $ok = 1 ] && break
-    sleep 0.1
+    [ $ok = 1 ] || [ $SECONDS -ge $deadline ] && break
+    sleep 0.2
   done
   sleep 0.7  # the smooth scroll and the pictures settle
   import -window Larkspiral "$out/$shot.png" 2>/dev/null || import -window root "$out/$shot.png"
-  if [ $ok = 1 ]; then echo "ok   $shot"; else fail "$shot: the page never showed $* (last: $(cut -c1-400 <<<"$text"))"; fi
+  if [ $ok = 1 ]; then echo "ok   $shot ($SECONDS s)"; else fail "$shot: the page never showed $* (last: $(cut -c1-400 <<<"$text"))"; fi
 }
 
 check_run() {  # <name> <language> <width> <height> <texts…>
   local name=$1 language=$2 width=$3 height=$4; shift 4
-  LOADING_TEXT="^page-text: .*${T_LOADING}"
   run_once "$name" "$language" "$width" "$height" || { fail "$name: the fakes did not start"; return; }
-  step "$name-1-connected" 40 "$T_CONNECTED"
-  step "$name-2-champ-select" 30 "$T_DRAFT" 'Garen' 'Darius'
-  step "$name-3-suggestions" 20 "$T_HOVERING" "$T_REASON"
-  step "$name-4-setup" 20 "$T_SETUP"
-  step "$name-5-confirm" 20 "$T_CONFIRM"
-  step "$name-6-imported" 20 "$T_RUNES_DONE" "$T_ITEMS_DONE"
-  step "$name-7-loading" 30 "$T_LOADING" "$T_PLAN" 'Zed'
-  step "$name-8-in-game" 30 "$T_INGAME" "$T_BUILD"
+  step "$name-1-connected" 60 "$T_CONNECTED"
+  step "$name-2-champ-select" 60 "$T_DRAFT" 'Garen' 'Darius'
+  step "$name-3-suggestions" 60 "$T_HOVERING" "$T_REASON"
+  step "$name-4-setup" 60 "$T_SETUP"
+  step "$name-5-confirm" 60 "$T_CONFIRM"
+  step "$name-6-imported" 60 "$T_RUNES_DONE" "$T_ITEMS_DONE"
+  step "$name-7-loading" 60 "$T_LOADING" "$T_PLAN" 'Zed'
+  step "$name-8-in-game" 60 "$T_INGAME" "$T_BUILD"
   if ! "$xwindow" close Larkspiral; then
     fail "$name: no window to close"
   fi
   for _ in $(seq 1 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$program_pid" 2>/dev/null; then fail "$name: the window closed but the program runs on"; fi
   wait "$program_pid" || fail "$name: the program ended with $?"
-  cp "$program_out" "$out/$name-program.out"
   stop_all_but_services
+  for f in "$work/$name/"*.out; do cp "$f" "$out/$name-$(basename "$f")"; done
 }
 
 # The fakes of one run end with it; the services serve both runs.
@@ -170,14 +197,14 @@ T_REASON='Probable opponent: Zed'
 T_SETUP='Your setup · Ahri · Mid' T_CONFIRM='All your rune pages are in use'
 T_RUNES_DONE='is ready in the client' T_ITEMS_DONE='is ready in the shop'
 T_LOADING='Loading screen' T_PLAN='Game plan' T_INGAME='In game' T_BUILD='Your build'
-check_run en en 1180 760
+check_run en C.UTF-8 1180 760
 
 T_CONNECTED='Conectado al cliente de LoL' T_DRAFT='Selección de campeones' T_HOVERING='mirando Ahri'
 T_REASON='Rival probable: Zed'
 T_SETUP='Tu configuración · Ahri · Mid' T_CONFIRM='Tienes todas las páginas de runas ocupadas'
 T_RUNES_DONE='lista en el cliente' T_ITEMS_DONE='listo en la tienda'
 T_LOADING='Pantalla de carga' T_PLAN='Plan de partida' T_INGAME='En partida' T_BUILD='Tu build'
-check_run es es 960 620
+check_run es es_ES.UTF-8 960 620
 
 [ $failed = 0 ] || exit 1
 echo "demo check passed: screenshots in $out"

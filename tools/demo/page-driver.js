@@ -6,13 +6,15 @@
   const PAUSE_MS = 3000;
   const setup = () => document.querySelector('.setup');
   const runeActions = () => setup()?.querySelector(':scope > .setup-actions') ?? null;
+  const runesDone = () => runeActions()?.querySelector(':scope > .good') ?? null;
+  const SKIP = 'skip';
   const steps = [
     // The rune import button, once the setup is on screen.
     () => runeActions()?.querySelector(':scope > button.primary:not([disabled])'),
-    // Replace, in the confirmation the client's full rune pages bring.
-    () => runeActions()?.querySelector('.confirm button.primary'),
+    // Replace, in the confirmation that full rune pages bring (none when a page was free).
+    () => runeActions()?.querySelector('.confirm button.primary') ?? (runesDone() ? SKIP : null),
     // The build import, once the rune page is in.
-    () => (runeActions()?.querySelector(':scope > .good') ? setup()?.querySelector('.setup-block .setup-actions > button.primary') : null),
+    () => (runesDone() ? setup()?.querySelector('.setup-block .setup-actions > button.primary') : null),
   ];
   let step = 0;
   let seenAt = 0;
@@ -22,6 +24,10 @@
       return;
     }
     const target = steps[step]();
+    if (target === SKIP) {
+      step += 1;
+      return;
+    }
     if (!target) {
       seenAt = 0;
       return;
