@@ -90,6 +90,8 @@ wait_text() {  # <pattern>...
 # scenario's gates until their files exist), and brings the game up during the loading screen.
 direct() {  # <run folder>
   local gates=$1/gates
+  wait_text 'Connected to the LoL client|Conectado al cliente de LoL' 'draft will show up here|el draft aparecerá aquí' &&
+    touch "$gates/home-shown"
   wait_text 'Patch [0-9.]+ data · |Datos del parche [0-9.]+ · ' && touch "$gates/bundle-ready"
   wait_text 'hovering Ahri|mirando Ahri' 'Probable opponent|Rival probable' && touch "$gates/suggestions-shown"
   wait_text 'is ready in the shop|listo en la tienda' && touch "$gates/imports-done"
@@ -167,7 +169,7 @@ step() {  # <shot> <seconds> <pattern>...
 check_run() {  # <name> <language> <width> <height> <texts…>
   local name=$1 language=$2 width=$3 height=$4; shift 4
   run_once "$name" "$language" "$width" "$height" || { fail "$name: the fakes did not start"; return; }
-  step "$name-1-connected" 60 "$T_CONNECTED"
+  step "$name-1-connected" 60 "$T_CONNECTED" "$T_HOME"
   step "$name-2-champ-select" 60 "$T_DRAFT" 'Garen' 'Darius'
   step "$name-3-suggestions" 60 "$T_HOVERING" "$T_REASON"
   step "$name-4-setup" 60 "$T_SETUP"
@@ -192,14 +194,14 @@ stop_all_but_services() {
   pids=("$keep")
 }
 
-T_CONNECTED='Connected to the LoL client' T_DRAFT='Champion select' T_HOVERING='hovering Ahri'
+T_CONNECTED='Connected to the LoL client' T_HOME='draft will show up here' T_DRAFT='Champion select' T_HOVERING='hovering Ahri'
 T_REASON='Probable opponent: Zed'
 T_SETUP='Your setup · Ahri · Mid' T_CONFIRM='All your rune pages are in use'
 T_RUNES_DONE='is ready in the client' T_ITEMS_DONE='is ready in the shop'
 T_LOADING='Loading screen' T_PLAN='Game plan' T_INGAME='In game' T_BUILD='Your build'
 check_run en C.UTF-8 1180 760
 
-T_CONNECTED='Conectado al cliente de LoL' T_DRAFT='Selección de campeones' T_HOVERING='mirando Ahri'
+T_CONNECTED='Conectado al cliente de LoL' T_HOME='el draft aparecerá aquí' T_DRAFT='Selección de campeones' T_HOVERING='mirando Ahri'
 T_REASON='Rival probable: Zed'
 T_SETUP='Tu configuración · Ahri · Mid' T_CONFIRM='Tienes todas las páginas de runas ocupadas'
 T_RUNES_DONE='lista en el cliente' T_ITEMS_DONE='listo en la tienda'
