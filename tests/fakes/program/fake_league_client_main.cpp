@@ -120,12 +120,19 @@ int main(int argc, char** argv) {
     options.certificate =
         lark::fakes::FakeServerCertificate{certs.good_leaf.certificate, certs.good_leaf.key};
     FakeLeagueClient fake(options);
-    // The scenario's own routes win over the account's (a scenario can fill the rune pages).
-    if (account) lark::fakes::serve_account(fake);
     for (const auto& route : scenario.value("routes", nlohmann::json::array())) {
       fake.set_route(route.value("method", "GET"), route.at("path").get<std::string>(),
                      FakeRoute{route.value("status", 200u), body_text(route),
                                std::chrono::milliseconds(route.value("delayMs", 0))});
+    }
+    if (account) {
+      // A scenario may narrow the account's rune page slots ({"account": {"ownedPageCount": N}}).
+      lark::fakes::FakeAccount fake_account;
+      if (scenario.contains("account")) {
+        fake_account.owned_page_count =
+            scenario.at("account").value("ownedPageCount", fake_account.owned_page_count);
+      }
+      lark::fakes::serve_account(fake, fake_account);
     }
     // The frames in parts: each part after the first waits for its gate.
     struct Part {
