@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { isPlatform, platformLabel } from '../../host/platform';
 import type { ShellSettings } from '../../host/shellServices';
 import { LOCALE_NAMES, LOCALES, isLocale, useI18n } from '../../i18n';
@@ -64,17 +64,10 @@ export function SettingsPanel({ account, system }: SettingsPanelProps) {
         <span>{t('settings.metaVsPool')}</span>
         <span className="slider">
           <span className="small muted">{t('settings.meta')}</span>{' '}
-          <input
-            type="range"
-            min={0}
-            max={1}
-            step={0.1}
+          <MetaVsPoolSlider
             value={settings.metaVsPool}
-            aria-label={t('settings.metaVsPool')}
-            onChange={(event) => {
-              const metaVsPool = sliderValue(event.target.value);
-              if (metaVsPool !== null) void account.updateSettings({ metaVsPool }).catch(() => {});
-            }}
+            label={t('settings.metaVsPool')}
+            onCommit={(metaVsPool) => void account.updateSettings({ metaVsPool }).catch(() => {})}
           />{' '}
           <span className="small muted">{t('settings.myPool')}</span>
         </span>
@@ -120,6 +113,51 @@ export function SettingsPanel({ account, system }: SettingsPanelProps) {
       {signedIn && <Privacy account={account} />}
       <LicencesPanel />
     </details>
+  );
+}
+
+/**
+ * The slider follows the pointer or the keys freely and sends one change when the player lets go
+ * (pointer or key release, or leaving the control), not one per step: each step would be a request,
+ * and the thumb would jump back to the server's value in the middle of a drag.
+ */
+function MetaVsPoolSlider({ value, label, onCommit }: { readonly value: number; readonly label: string; readonly onCommit: (value: number) => void }) {
+  const [moving, setMoving] = useState<number | null>(null);
+  const latest = useRef<{ moving: number | null; value: number; onCommit: (value: number) => void }>({ moving, value, onCommit });
+  latest.current = { moving, value, onCommit };
+
+  const commit = useCallback(() => {
+    const { moving: chosen, value: held, onCommit: send } = latest.current;
+    if (chosen === null) return;
+    latest.current.moving = null;
+    setMoving(null);
+    if (chosen !== held) send(chosen);
+  }, []);
+
+  // A drag may end outside the control.
+  const dragging = moving !== null;
+  useEffect(() => {
+    if (!dragging) return;
+    window.addEventListener('pointerup', commit);
+    return () => window.removeEventListener('pointerup', commit);
+  }, [dragging, commit]);
+
+  return (
+    <input
+      type="range"
+      min={0}
+      max={1}
+      step={0.1}
+      value={moving ?? value}
+      aria-label={label}
+      onChange={(event) => {
+        const next = sliderValue(event.target.value);
+        if (next !== null) setMoving(next);
+      }}
+      onPointerUp={commit}
+      onKeyUp={commit}
+      onBlur={commit}
+    />
   );
 }
 
