@@ -211,6 +211,8 @@ describe('SettingsPanel privacy', () => {
     const box = screen.getByRole('alertdialog');
     expect(box.className).toBe('confirm');
     expect(within(box).getByText(/^Your Larkspiral account and all your data/)).toBeTruthy();
+    // The harmless answer has the focus: a stray key press cancels.
+    expect(document.activeElement).toBe(within(box).getByRole('button', { name: 'Cancel' }));
     fireEvent.click(within(box).getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(account.deleteAccount).not.toHaveBeenCalled();

@@ -4,6 +4,7 @@ import type { ShellSettings } from '../../host/shellServices';
 import { LOCALE_NAMES, LOCALES, isLocale, useI18n } from '../../i18n';
 import { TIER_BUCKETS, formatRiotId, type LinkedAccount, type TierBucket } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
+import { ConfirmBox } from '../ConfirmBox';
 import { LicencesPanel } from './LicencesPanel';
 
 export interface SettingsPanelProps {
@@ -233,15 +234,16 @@ function Privacy({ account }: { readonly account: AccountHolder }) {
         </p>
       )}
       {confirmingDelete && (
-        <div className="confirm" role="alertdialog">
+        <ConfirmBox>
           <p>{t('account.deleteConfirm')}</p>
           <button type="button" className="danger" onClick={deleteAccount}>
             {t('account.deleteYes')}
           </button>{' '}
-          <button type="button" onClick={() => setConfirmingDelete(false)}>
+          {/* Focus on the harmless answer: a stray key press must not delete everything. */}
+          <button type="button" data-initial-focus onClick={() => setConfirmingDelete(false)}>
             {t('setup.cancel')}
           </button>
-        </div>
+        </ConfirmBox>
       )}
     </>
   );

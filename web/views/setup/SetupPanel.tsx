@@ -12,6 +12,7 @@ import type { TraitsMap } from '../engineLink';
 import { championText } from '../draft/championLabel';
 import { useReasonText } from '../draft/useReasonText';
 import { importErrorText, itemSetRequest, readImportResult, runePageRequest } from './importRequests';
+import { ConfirmBox } from '../ConfirmBox';
 import { ImportResultLine } from './ImportResultLine';
 import { IDLE, type ImportState, type ItemImportState } from './importState';
 import { ItemBlock } from './ItemBlock';
@@ -137,7 +138,7 @@ function SetupView(props: SetupViewProps) {
           <div className="setup-actions">
             <ImportButton busy={runeImport.kind === 'busy'} label={t('setup.importRunes')} onPress={() => importRunes(null)} />
             {runeImport.kind === 'confirm' && (
-              <div className="confirm" role="alertdialog" aria-labelledby={confirmId}>
+              <ConfirmBox key={runeImport.pageId} labelledBy={confirmId}>
                 <p id={confirmId}>{t('setup.replaceConfirm', { name: runeImport.pageName })}</p>
                 <div className="setup-actions">
                   <button type="button" className="primary" onClick={() => importRunes(runeImport.pageId)}>
@@ -147,7 +148,7 @@ function SetupView(props: SetupViewProps) {
                     {t('setup.cancel')}
                   </button>
                 </div>
-              </div>
+              </ConfirmBox>
             )}
             <ImportResultLine state={runeImport} />
           </div>
