@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { LoadingReport } from '../server/records';
-import { launchChromium, openApp, saveScreenshot, type TestBrowser } from '../test-support/browser';
+import { DEFAULT_WINDOW, launchChromium, openApp, saveScreenshot, SMALLEST_WINDOW, type TestBrowser } from '../test-support/browser';
 import { generateBundle } from '../test-support/bundle-generator';
 import { addBundleRoutes } from '../test-support/fake-bundle-routes';
 import { json, startFakeProductServer, type FakeProductServer } from '../test-support/fake-product-server';
@@ -14,10 +14,7 @@ import { champSelectEvent, champSelectSnapshot, phaseEvent, sessionEvent, status
 import { matchPage, matchSummary, postgameReport } from '../test-support/match-records';
 import { linkedAccount, meRecord, profileRecord, TOKEN } from '../test-support/server-records';
 
-const SIZES = [
-  { width: 960, height: 620 },
-  { width: 1180, height: 760 },
-] as const;
+const SIZES = [SMALLEST_WINDOW, DEFAULT_WINDOW] as const;
 
 const LANGUAGES = [
   {
@@ -264,7 +261,10 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
     await atBothSizes(page, 'home-signed-in', language);
 
     await page.getByRole('button', { name: language.openHistory }).click();
+    // The profile card has match rows too: wait for the history's own filters first.
+    await expect.poll(() => page.locator('.filters').count(), { timeout: 15_000 }).toBe(1);
     await expect.poll(() => page.locator('li.match').count()).toBe(2);
+    expect(await page.locator('section.home > p.muted').count()).toBe(0);
     await expect.poll(() => page.locator('li.match img').first().evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
     await atBothSizes(page, 'history', language);
     await page.getByRole('button', { name: language.back }).click();
