@@ -24,6 +24,8 @@ const LANGUAGES = [
     replace: 'Replace',
     cancel: 'Cancel',
     openHistory: 'See history',
+    link: 'Link account',
+    linkYes: 'Link',
     back: 'Back',
     deleteAccount: 'Delete my account',
   },
@@ -34,6 +36,8 @@ const LANGUAGES = [
     replace: 'Sustituir',
     cancel: 'Cancelar',
     openHistory: 'Ver historial',
+    link: 'Vincular cuenta',
+    linkYes: 'Vincular',
     back: 'Volver',
     deleteAccount: 'Borrar mi cuenta',
   },
@@ -177,7 +181,7 @@ async function expectOwnedMark(page: Page, scope: string): Promise<void> {
 }
 
 describe.each(LANGUAGES)('the screens in $locale', (language) => {
-  it('home signed out, the draft with suggestions, the setup and the rune confirmation', async () => {
+  it('home signed out with the link question, the draft with suggestions, the setup and the rune question', async () => {
     const { page, context, errors } = await openApp(chromium, {
       locale: language.locale,
       hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('Lobby')],
@@ -187,6 +191,13 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
     await expect.poll(() => page.locator('.card h2').count(), { timeout: 20_000 }).toBe(1);
     await page.locator('details.settings > summary').click();
     await atBothSizes(page, 'home-signed-out', language);
+
+    // The link question, asked at the smallest window with the page scrolled to its end.
+    await host(page, 'respond', 'lcu_local_identity', { puuid: 'p'.repeat(78), gameName: 'Alondra', tagLine: 'EUW' });
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await page.getByRole('button', { name: language.link, exact: true }).evaluate((button: HTMLButtonElement) => button.click());
+    await expectConfirmationInSight(page, language.linkYes);
+    await page.getByRole('alertdialog').getByRole('button', { name: language.cancel }).click();
 
     await host(page, 'pushLcuEvent', phaseEvent('ChampSelect'));
     await host(page, 'pushLcuEvent', champSelectEvent(snapshot(false)));
