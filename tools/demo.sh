@@ -10,7 +10,8 @@
 #                                            1180x760 and one in Spanish at 960x620, a screenshot
 #                                            and a check of the page's text at every step
 #
-# DEMO_SERVER_PORT and DEMO_STATIC_PORT must be the ports the build's page was made with.
+# DEMO_SERVER_PORT and DEMO_STATIC_PORT must be the ports the build's page was made with. DEMO_PACE
+# (percent of the scenario's pauses; 100 for the demo, 40 for the check) sets how long each step stays.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: tools/demo.sh BUILD_DIR [--check OUT_DIR]}" && pwd)
@@ -19,6 +20,7 @@ if [ "${2:-}" = --check ]; then
   mode=check out=${3:?--check needs an output folder}
 fi
 server_port=${DEMO_SERVER_PORT:-47631}
+if [ $mode = check ]; then pace=${DEMO_PACE:-40}; else pace=${DEMO_PACE:-100}; fi
 static_port=${DEMO_STATIC_PORT:-47632}
 program=$build/larkspiral-e2e
 fake_client=$build/tools/lark-fake-league-client
@@ -60,6 +62,19 @@ stop_all() {
 }
 trap 'stop_all; rm -rf "$work"' EXIT
 
+# The scenario and the page driver at the chosen pace.
+scenario=$root/tests/fakes/scenarios/demo.json driver=$root/tools/demo/page-driver.js
+if [ "$pace" != 100 ]; then
+  node -e '
+    const fs = require("fs");
+    const [from, to, pace] = process.argv.slice(1);
+    const scenario = JSON.parse(fs.readFileSync(from, "utf8"));
+    for (const frame of scenario.frames) if (frame.afterMs) frame.afterMs = Math.round((frame.afterMs * pace) / 100);
+    fs.writeFileSync(to, JSON.stringify(scenario));' "$scenario" "$work/demo.json" "$pace" || exit 1
+  sed "s/const PAUSE_MS = 3000;/const PAUSE_MS = $((3000 * pace / 100));/" "$driver" >"$work/page-driver.js"
+  scenario=$work/demo.json driver=$work/page-driver.js
+fi
+
 # The session token of the fake server's account, where the program keeps it.
 printf '%s' tok_0123456789abcdefghijklmnopqrstuv |
   secret-tool store --label=Larkspiral xdg:schema app.larkspiral.desktop.Credential \
@@ -97,7 +112,7 @@ direct() {  # <run folder>
   wait_text 'is ready in the shop|listo en la tienda' && touch "$gates/imports-done"
   wait_text 'Game plan|Plan de partida' && touch "$gates/loading-shown"
   # The game answers a few seconds into the loading screen; the page's next look finds it.
-  sleep 3
+  sleep "$(printf "%d.%02d" $((3 * pace / 100)) $((3 * pace % 100)))"
   exec "$fake_game" --certs-dir "$1/certs" --player 'Lark Tester#EUW' --items "$OWNED_ITEMS"
 }
 
@@ -109,7 +124,7 @@ run_once() {  # <name> <locale, "" for the user's own> [<width> <height>]
   export WINEPREFIX=$dir/prefix
   lockdir="$WINEPREFIX/drive_c/Riot Games/League of Legends"
   mkdir -p "$lockdir"
-  "$fake_client" --account --scenario "$root/tests/fakes/scenarios/demo.json" --lockfile-dir "$lockdir" \
+  "$fake_client" --account --scenario "$scenario" --lockfile-dir "$lockdir" \
     --certs-dir "$dir/certs" --gate-dir "$dir/gates" >"$dir/fake-client.out" 2>&1 &
   pids+=($!)
   wait_for "$dir/fake-client.out" '^trusted root: ' 300 || { cat "$dir/fake-client.out"; return 1; }
@@ -126,7 +141,7 @@ run_once() {  # <name> <locale, "" for the user's own> [<width> <height>]
     locale_env=(LOCPATH="$work/locale" LC_ALL="$language")
   fi
   env "${locale_env[@]}" LARK_E2E_LCU_ROOT_PEM="$dir/certs/root.pem" LARK_E2E_PAGE_TEXT_EVERY_MS=500 \
-    LARK_E2E_PAGE_SCRIPT="$root/tools/demo/page-driver.js" \
+    LARK_E2E_PAGE_SCRIPT="$driver" \
     "$program" >"$program_out" 2>&1 &
   program_pid=$!
   pids+=($program_pid)
