@@ -20,8 +20,8 @@ if [ "${2:-}" = --check ]; then
   mode=check out=${3:?--check needs an output folder}
 fi
 server_port=${DEMO_SERVER_PORT:-47631}
-if [ $mode = check ]; then pace=${DEMO_PACE:-40}; else pace=${DEMO_PACE:-100}; fi
 static_port=${DEMO_STATIC_PORT:-47632}
+if [ $mode = check ]; then pace=${DEMO_PACE:-40}; else pace=${DEMO_PACE:-100}; fi
 program=$build/larkspiral-e2e
 fake_client=$build/tools/lark-fake-league-client
 fake_game=$build/tools/lark-fake-live-game
