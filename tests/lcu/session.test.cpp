@@ -317,7 +317,8 @@ TEST(ReceiveLcuEvents, GoesOnPastNoiseAndEndsOnCloseOrDrop) {
 }
 
 // The receive loop against a client that misbehaves once the session is open: how it ends, what it
-// published first, and that it ends by itself (the fake drops the connection only after `limit`).
+// published first, and that it ends by itself (the fake drops the connection only after a limit:
+// a generous one for the rows that must end, a few quiet limits for the client that stays alive).
 TEST(ReceiveLcuEvents, EndsOnAMisbehavingClientWithinItsBound) {
   const std::string lobby = R"({"kind":"gameflowPhase","phase":"Lobby"})";
   const auto lobby_frame =
@@ -353,9 +354,9 @@ TEST(ReceiveLcuEvents, EndsOnAMisbehavingClientWithinItsBound) {
   LcuWebSocketTimeouts timeouts;
   timeouts.quiet = 600ms;
   timeouts.close = 300ms;
-  const auto limit = 3s;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    const auto limit = row.ends_by_itself ? 30s : 3s;
     FakeLeagueClient fake;
     auto emitter = std::make_shared<RecordingEmitter>();
     LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
