@@ -5,7 +5,7 @@
 #            session stays up and the events that follow show champion select;
 #   frozen   the client stops answering while its connections stay open: the page leaves champion
 #            select within the quiet limit and shows it again once the client answers;
-#   stale    a dead client's lockfile stays 20 s before the new client writes its own: the new
+#   stale    a dead client's lockfile stays 12 s before the new client writes its own: the new
 #            client is connected within seconds of its lockfile, not at the end of a back-off.
 # Leaves screenshots and timings (timings.txt) in the output folder. Run inside
 # run-keyring-test.sh (display, bus, keyring).
@@ -74,7 +74,7 @@ shot frozen
 stop
 
 # A dead client's lockfile, then a new client's.
-start stale champ-select-stays.json --stale-lockfile-ms 20000
+start stale champ-select-stays.json --stale-lockfile-ms 12000
 wait_for 100 searching || fail "the page did not say it is looking while the lockfile was stale"
 shot stale-searching
 wait_for 400 grep -q '^lockfile: ' "$case_dir/fake.out" || fail "the fake never wrote its lockfile"
