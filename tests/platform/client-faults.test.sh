@@ -5,8 +5,9 @@
 #            session stays up and the events that follow show champion select;
 #   frozen   the client stops answering while its connections stay open: the page leaves champion
 #            select within the quiet limit and shows it again once the client answers;
-#   stale    a dead client's lockfile stays 12 s before the new client writes its own: the new
-#            client is connected within seconds of its lockfile, not at the end of a back-off.
+#   stale    a dead client's lockfile stays 24 s (longer if the page is slow to load) before the new
+#            client writes its own: the new client is connected within seconds of its lockfile, not
+#            at the end of the back-off's 30 s wait.
 # Leaves screenshots and timings (timings.txt) in the output folder. Run inside
 # run-keyring-test.sh (display, bus, keyring).
 set -uo pipefail
@@ -73,12 +74,16 @@ back_after=$(elapsed "$frozen_at" "$(now)")
 shot frozen
 stop
 
-# A dead client's lockfile, then a new client's.
-start stale champ-select-stays.json --stale-lockfile-ms 12000
-wait_for 100 searching || fail "the page did not say it is looking while the lockfile was stale"
+# A dead client's lockfile, then a new client's: renewed (SIGUSR2) once the page shows the search
+# and the supervisor has passed its fifth attempt, so it is in its 30 s wait.
+start stale champ-select-stays.json --stale-lockfile-ms 600000
+started_at=$(now)
+wait_for 600 searching || fail "the page did not say it is looking while the lockfile was stale"
+sleep 1  # the text is there before the first paint
+grep -q '^lockfile: ' "$case_dir/fake.out" && fail "the lockfile was renewed too early"
 shot stale-searching
-wait_for 400 grep -q '^lockfile: ' "$case_dir/fake.out" || fail "the fake never wrote its lockfile"
-renewed_at=$(now)
+while awk -v a="$started_at" -v b="$(now)" 'BEGIN { exit !(b - a < 24) }'; do sleep 0.2; done
+renewed_at=$(now); kill -USR2 "$fake_pid"
 wait_for 300 grep -q 'playing the scenario' "$case_dir/fake.out" || fail "the new client was not tried"
 subscribed_after=$(elapsed "$renewed_at" "$(now)")
 wait_for 300 in_champ_select || fail "the page never showed champion select"

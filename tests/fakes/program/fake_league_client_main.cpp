@@ -7,7 +7,7 @@
 // With --account it also serves a signed-in account (summoner, rune pages, item sets) for the
 // import and identity commands. With --stale-lockfile-ms it first leaves, for that long, the
 // lockfile of a client that has gone (a closed port, another password), and only then writes its
-// own. With --freeze-on-usr1 a SIGUSR1 freezes it for that long (a test freezes it once the
+// own; a SIGUSR2 ends that wait early. With --freeze-on-usr1 a SIGUSR1 freezes it for that long (a test freezes it once the
 // program under test shows what it should).
 //
 // Misbehaviour is scripted in the scenario: routes answer any status or raw body (a 5xx, an empty
@@ -47,11 +47,15 @@ using namespace std::chrono_literals;
 
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_freeze{false};
+std::atomic<bool> g_renew{false};
 void on_signal(int) {
   g_stop = true;
 }
 void on_freeze_signal(int) {
   g_freeze = true;
+}
+void on_renew_signal(int) {
+  g_renew = true;
 }
 
 int usage() {
@@ -190,11 +194,14 @@ int main(int argc, char** argv) {
               << "trusted root: " << certs.root_pem_file.string() << "\n"
               << std::flush;
     if (stale_lockfile_ms > 0) {
+      std::signal(SIGUSR2, on_renew_signal);
       const std::uint16_t stale_port = closed_port();
       lark::fakes::write_lockfile(lockfile_dir, stale_port, "stale-password");
       std::cout << "stale lockfile: port " << stale_port << "\n" << std::flush;
       const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stale_lockfile_ms);
-      while (!g_stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+      while (!g_stop && !g_renew && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(20ms);
+      }
     }
     lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
     std::cout << "lockfile: " << (std::filesystem::path(lockfile_dir) / "lockfile").string() << "\n"
