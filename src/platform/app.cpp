@@ -64,6 +64,15 @@ std::string client_trust_pem() {
   return std::string(lcu::league_root_pem());
 }
 
+// How long the client's event WebSocket may stay silent; only end-to-end runs shorten it (with
+// LARK_E2E_LCU_QUIET_MS), so a frozen fake client is noticed in seconds.
+long client_quiet_limit_ms() {
+#ifdef LARK_E2E_BUILD
+  if (const char* ms = std::getenv("LARK_E2E_LCU_QUIET_MS"); ms != nullptr) return std::atol(ms);
+#endif
+  return 0;
+}
+
 #ifdef LARK_E2E_BUILD
 // End-to-end runs read what the page shows: with LARK_E2E_PAGE_TEXT_EVERY_MS set, the page's
 // visible text goes to standard output as one JSON line at that interval.
@@ -174,7 +183,9 @@ int run(int argc, char** argv) {
     return host::config_page_call_check(authority, key);
   };
   options.async_commands = host::client_commands(client_trust_pem());
-  options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
+  options.start_client_link = [](Shell& shell) {
+    start_client_link(shell, client_trust_pem(), client_quiet_limit_ms());
+  };
   // The autostart, updater and process facilities.
   auto facility_context = make_facilities(context);
   options.run_facility = [facility_context](Shell&, const std::string& facility,
