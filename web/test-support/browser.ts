@@ -109,10 +109,12 @@ export interface PageOptions {
   readonly productServer?: FakeProductServer;
   /** Answers for the static-data origin; the shared default when absent. */
   readonly staticData?: FakeStaticData;
+  /** The window's size; 1100 x 720 when absent. */
+  readonly viewport?: { readonly width: number; readonly height: number };
 }
 
 export async function openApp(test: TestBrowser, options: PageOptions): Promise<OpenedPage> {
-  const context = await test.browser.newContext({ locale: options.locale, viewport: { width: 1100, height: 720 } });
+  const context = await test.browser.newContext({ locale: options.locale, viewport: options.viewport ?? { width: 1100, height: 720 } });
   const base = options.withServer ? SERVER_BUILD_URL : BASE_URL;
   if (!base) throw new Error('run the browser tests with "npm run e2e"');
   const reachable = options.withServer ? [`${base}/`, `http://127.0.0.1:${FAKE_SERVER_PORT}/`] : [`${base}/`];
