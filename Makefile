@@ -16,7 +16,20 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_COMMON := -G Ninja -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATIC_ORIGIN=$(LARK_STATIC_ORIGIN) \
   $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean
+# `make install` puts the program in the current user's folders (and the application menu);
+# PREFIX changes where, PROGRAM installs another built program file instead of building one.
+PREFIX ?= $(HOME)/.local
+PROGRAM ?=
+# `make release VERSION=x.y.z KEY=<minisign secret-key file>` writes the package, its signature
+# and the update manifest to DIST; RELEASE_URL is the https folder the package will be served from.
+VERSION ?=
+KEY ?=
+RELEASE_URL ?= $(LARK_SERVER_ORIGIN)/v1/packages
+RELEASE_BUILD ?= build-release
+DIST ?= dist
+
+.PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean \
+  program install uninstall release release-program
 
 run: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
@@ -25,6 +38,28 @@ run: deps-runtime web
 
 test: deps web native native-asan test-native test-asan test-web test-e2e
 	@echo "all tests passed"
+
+# The program alone, as `make run` builds it.
+program: deps-runtime web
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
+
+install: $(if $(PROGRAM),,program)
+	tools/install.sh install "$(PREFIX)" "$(or $(PROGRAM),$(BUILD)/larkspiral)"
+
+uninstall:
+	tools/install.sh uninstall "$(PREFIX)"
+
+release: $(if $(PROGRAM),,release-program)
+	tools/release.sh "$(VERSION)" "$(KEY)" "$(RELEASE_URL)" "$(or $(PROGRAM),$(RELEASE_BUILD)/larkspiral)" "$(DIST)"
+
+release-program:
+	@[[ "$(VERSION)" =~ ^[0-9]+\.[0-9]+\.[0-9]+$$ ]] || { echo "usage: make release VERSION=x.y.z KEY=secret.key" >&2; exit 2; }
+	@[ -f "$(KEY)" ] || { echo "release: KEY must name a minisign secret-key file" >&2; exit 2; }
+	tools/install-deps.sh release
+	cd web && npm run build
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=OFF -DLARK_VERSION=$(VERSION)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target larkspiral
 
 deps:
 	tools/install-deps.sh all
@@ -67,4 +102,4 @@ format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) web/dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) web/dist
