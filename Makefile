@@ -44,18 +44,30 @@ program: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
 
+# The values reach the scripts through the environment, so no character in them can break the
+# recipe's quoting; the scripts check them.
+install uninstall release: export LARK_PREFIX = $(PREFIX)
+install: export LARK_PROGRAM = $(or $(PROGRAM),$(BUILD)/larkspiral)
+release: export LARK_PROGRAM = $(or $(PROGRAM),$(RELEASE_BUILD)/larkspiral)
+release: export LARK_RELEASE = $(VERSION)
+release: export LARK_KEY = $(KEY)
+release: export LARK_RELEASE_URL = $(RELEASE_URL)
+release: export LARK_DIST = $(DIST)
+
 install: $(if $(PROGRAM),,program)
-	tools/install.sh install "$(PREFIX)" "$(or $(PROGRAM),$(BUILD)/larkspiral)"
+	tools/install.sh install "$$LARK_PREFIX" "$$LARK_PROGRAM"
 
 uninstall:
-	tools/install.sh uninstall "$(PREFIX)"
+	tools/install.sh uninstall "$$LARK_PREFIX"
 
 release: $(if $(PROGRAM),,release-program)
-	tools/release.sh "$(VERSION)" "$(KEY)" "$(RELEASE_URL)" "$(or $(PROGRAM),$(RELEASE_BUILD)/larkspiral)" "$(DIST)"
+	tools/release.sh "$$LARK_RELEASE" "$$LARK_KEY" "$$LARK_RELEASE_URL" "$$LARK_PROGRAM" "$$LARK_DIST"
 
+release-program: export LARK_RELEASE = $(VERSION)
+release-program: export LARK_KEY = $(KEY)
 release-program:
-	@[[ "$(VERSION)" =~ ^[0-9]+\.[0-9]+\.[0-9]+$$ ]] || { echo "usage: make release VERSION=x.y.z KEY=secret.key" >&2; exit 2; }
-	@[ -f "$(KEY)" ] || { echo "release: KEY must name a minisign secret-key file" >&2; exit 2; }
+	@[[ "$$LARK_RELEASE" =~ ^[0-9]+\.[0-9]+\.[0-9]+$$ ]] || { echo "usage: make release VERSION=x.y.z KEY=secret.key" >&2; exit 2; }
+	@[ -f "$$LARK_KEY" ] || { echo "release: KEY must name a minisign secret-key file" >&2; exit 2; }
 	tools/install-deps.sh release
 	cd web && npm run build
 	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=OFF -DLARK_VERSION=$(VERSION)

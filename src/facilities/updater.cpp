@@ -45,8 +45,9 @@ boost::asio::awaitable<FacilityResult> Updater::check() {
       break;
     }
     if (answer.status < 200 || answer.status >= 300) continue;
+    // A manifest that cannot be read (or has nothing for this platform) fails this endpoint.
     auto read = read_manifest(answer.body, config_.platform);
-    if (!read.manifest) co_return FacilityResult::failure(read.error);
+    if (!read.manifest) continue;
     manifest = std::move(read.manifest);
     break;
   }

@@ -230,7 +230,28 @@ TEST_F(UpdaterTest, FailedChecks) {
        "Could not fetch a valid release JSON from the remote", false},
       {"manifest without a package",
        [&](UpdaterConfig&) { server_.set_json_route(kManifestPath, R"({"version":"0.2.0"})"); },
-       ""},
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest without this platform's entry",
+       [&](UpdaterConfig&) {
+         server_.set_json_route(
+             kManifestPath,
+             R"({"version":"0.2.0","platforms":{"windows-x86_64":{"url":"https://x/p","signature":"s"}}})");
+       },
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest not JSON",
+       [&](UpdaterConfig&) { server_.set_json_route(kManifestPath, R"({"version":)"); },
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest deeper than the reader's limit",
+       [&](UpdaterConfig&) {
+         server_.set_json_route(kManifestPath, std::string(300, '[') + std::string(300, ']'));
+       },
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest version that does not parse",
+       [&](UpdaterConfig&) {
+         server_.set_json_route(kManifestPath,
+                                R"({"version":"0.2","url":"https://x/p","signature":"s"})");
+       },
+       "Could not fetch a valid release JSON from the remote"},
       {"manifest too large",
        [&](UpdaterConfig& c) {
          c.maxManifestBytes = 64;
@@ -252,6 +273,8 @@ TEST_F(UpdaterTest, FailedChecks) {
     if (!c.requests) {
       EXPECT_EQ(server_.requests().size(), before) << c.name;
     }
+    EXPECT_EQ(read_file(target_), "old program") << c.name;
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"}) << c.name;
   }
 }
 
