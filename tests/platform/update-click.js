@@ -18,5 +18,5 @@
     },
   });
   // A moment to look at the offer first.
-  setTimeout(() => document.querySelector('.update button').click(), 1500);
+  setTimeout(() => document.querySelector('.update button').click(), 1000);
 })();

@@ -95,7 +95,7 @@ after() { tail -n +"$before" "$log" | grep '^page-text: '; }
 end=$((SECONDS + 60))
 while [ $SECONDS -lt $end ] && ! after | grep -qE 'Open League|Abre League'; do sleep 0.2; done
 after | grep -qE 'Open League|Abre League' || fail "the restarted program shows no page"
-sleep 3
+sleep 2
 import -window root "$out/3-restarted.png"
 after | grep -qiE 'is available|disponible' && fail "the restarted program offers its own version"
 kill $pid; wait $pid 2>/dev/null

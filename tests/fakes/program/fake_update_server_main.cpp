@@ -1,6 +1,6 @@
 // A stand-in for the product server's update routes, on loopback HTTPS with a root made per run:
 //   lark-fake-update-server --certs-dir DIR --route PATH=FILE [--slow-route PATH=FILE ...]
-// Serves each FILE's bytes at PATH (GET); a slow route sends them in eight parts, 0.4 s apart, so
+// Serves each FILE's bytes at PATH (GET); a slow route sends them in six parts, 0.3 s apart, so
 // a download shows its progress. Prints "port: N" and "trusted root: FILE", then serves
 // until it is stopped. A FILE is read again when it changes, so a test can swap a release.
 #include <csignal>
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
         bytes << in.rdbuf();
         lark::fakes::FakeDelivery delivery;
         if (route.slow) {
-          delivery.parts = 8;
-          delivery.gap = std::chrono::milliseconds(400);
+          delivery.parts = 6;
+          delivery.gap = std::chrono::milliseconds(300);
         }
         if (in) {
           server.set_route("GET", route.path,
