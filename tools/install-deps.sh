@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the system and npm packages the build and the tests need, when they are missing.
-# Usage: tools/install-deps.sh [runtime|all]
+# Usage: tools/install-deps.sh [runtime|release|all]
 set -euo pipefail
 mode=${1:-all}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,10 +13,12 @@ runtime_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
-  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick
+  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick minisign
 )
 pkgs=("${runtime_pkgs[@]}")
 [ "$mode" = all ] && pkgs+=("${test_pkgs[@]}")
+# A release is signed with minisign.
+[ "$mode" = release ] && pkgs+=(minisign)
 
 missing=()
 for p in "${pkgs[@]}"; do

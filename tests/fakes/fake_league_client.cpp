@@ -139,7 +139,7 @@ struct FakeLeagueClient::Impl {
   // Shared with the test thread.
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  std::map<std::pair<std::string, std::string>, FakeRoute> routes;
+  std::map<std::pair<std::string, std::string>, std::pair<FakeRoute, FakeDelivery>> routes;
   std::map<std::pair<std::string, std::string>, std::deque<FakeRoute>> sequences;
   std::vector<FakeRequest> requests;
   std::vector<FakeRequest> upgrades;
@@ -288,6 +288,7 @@ struct FakeLeagueClient::Impl {
 
   asio::awaitable<void> answer(TlsStream& stream, const http::request<http::string_body>& request) {
     std::optional<FakeRoute> route;
+    FakeDelivery delivery;
     {
       std::lock_guard lock(mutex);
       const std::pair<std::string, std::string> key{std::string(request.method_string()),
@@ -296,7 +297,7 @@ struct FakeLeagueClient::Impl {
         route = seq->second.front();
         if (seq->second.size() > 1) seq->second.pop_front();
       } else if (auto it = routes.find(key); it != routes.end()) {
-        route = it->second;
+        std::tie(route, delivery) = it->second;
       }
     }
     if (!route) route = FakeRoute{404, "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404}"};
@@ -305,14 +306,47 @@ struct FakeLeagueClient::Impl {
       boost::system::error_code ignored;
       co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
     }
+    if (delivery.parts > 0) {
+      co_await answer_in_parts(stream, request, *route, delivery);
+      co_return;
+    }
     http::response<http::string_body> response{static_cast<http::status>(route->status),
                                                request.version()};
     if (!route->body.empty()) response.set(http::field::content_type, route->content_type);
+    for (const auto& [name, value] : delivery.headers) response.set(name, value);
     response.body() = route->body;
     response.keep_alive(request.keep_alive());
     response.prepare_payload();
     boost::system::error_code ec;
     co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, ec));
+  }
+
+  asio::awaitable<void> answer_in_parts(TlsStream& stream,
+                                        const http::request<http::string_body>& request,
+                                        const FakeRoute& route, const FakeDelivery& delivery) {
+    http::response<http::empty_body> head{static_cast<http::status>(route.status),
+                                          request.version()};
+    head.set(http::field::content_type, route.content_type);
+    for (const auto& [name, value] : delivery.headers) head.set(name, value);
+    head.content_length(delivery.announced_length.value_or(route.body.size()));
+    head.keep_alive(false);
+    boost::system::error_code ec;
+    http::response_serializer<http::empty_body> serializer(head);
+    co_await http::async_write_header(stream, serializer,
+                                      asio::redirect_error(asio::use_awaitable, ec));
+    const std::size_t step = (route.body.size() + delivery.parts - 1) / delivery.parts;
+    for (std::size_t at = 0; !ec && at < route.body.size(); at += step) {
+      if (at > 0) {
+        asio::steady_timer timer(*ioc, delivery.gap);
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      }
+      const auto n = std::min(step, route.body.size() - at);
+      co_await asio::async_write(stream, asio::buffer(route.body.data() + at, n),
+                                 asio::redirect_error(asio::use_awaitable, ec));
+    }
+    if (delivery.announced_length.value_or(0) > route.body.size()) {
+      beast::get_lowest_layer(stream).socket().close(ec);
+    }
   }
 
   asio::awaitable<void> serve_websocket(std::uint64_t id, std::shared_ptr<TlsStream> tls_stream,
@@ -510,7 +544,13 @@ std::uint16_t FakeLeagueClient::port() const {
 
 void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route) {
   std::lock_guard lock(impl_->mutex);
-  impl_->routes[{std::move(method), std::move(path)}] = std::move(route);
+  impl_->routes[{std::move(method), std::move(path)}] = {std::move(route), FakeDelivery{}};
+}
+
+void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route,
+                                 FakeDelivery delivery) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes[{std::move(method), std::move(path)}] = {std::move(route), std::move(delivery)};
 }
 
 void FakeLeagueClient::set_json_route(std::string path, std::string body, unsigned status) {

@@ -20,6 +20,17 @@ struct FakeRoute {
   std::string content_type = "application/json";
 };
 
+// How a route's answer goes out beyond its status and body.
+struct FakeDelivery {
+  std::vector<std::pair<std::string, std::string>> headers;  // extra headers, such as Location
+  // Above zero: the body goes out in this many parts with `gap` between them (a slow server).
+  std::size_t parts = 0;
+  std::chrono::milliseconds gap{0};
+  // With `parts`: the length announced; the connection is dropped after the parts when the body
+  // is shorter (a cut-off answer).
+  std::optional<std::size_t> announced_length;
+};
+
 // One request as the fake received it.
 struct FakeRequest {
   std::string method;
@@ -100,6 +111,7 @@ class FakeLeagueClient {
   std::uint16_t port() const;
 
   void set_route(std::string method, std::string path, FakeRoute route);
+  void set_route(std::string method, std::string path, FakeRoute route, FakeDelivery delivery);
   void set_json_route(std::string path, std::string body, unsigned status = 200);
   // Answers in turn, one per request; the last answer then stays (a client whose state changes,
   // or a read that fails first and then recovers).
