@@ -1,7 +1,7 @@
 #include "platform/tray.hpp"
 
 #include <gio/gio.h>
-#include <gtk/gtk.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
 #include <array>
@@ -174,7 +174,6 @@ struct Tray::Impl {
   guint item_object = 0;
   guint menu_object = 0;
   guint32 revision = 1;
-  GtkWidget* popup = nullptr;  // made only when a tray host asks us to show the menu ourselves
 
   // The item identifiers are compared byte for byte; anything else does nothing.
   void on_menu_event(std::string_view id) {
@@ -371,26 +370,8 @@ struct Tray::Impl {
     g_dbus_method_invocation_return_value(call, nullptr);
     // A left click; the tray host calls it once the button is released.
     if (m == "Activate" && handlers.on_activate) handlers.on_activate();
-    if (m == "ContextMenu") pop_up_menu();
-  }
-
-  // For a tray host that does not show the dbusmenu itself.
-  void pop_up_menu() {
-    if (popup != nullptr) gtk_widget_destroy(popup);
-    popup = gtk_menu_new();
-    for (int entry : {kShowId, kQuitId}) {
-      GtkWidget* item =
-          gtk_menu_item_new_with_label((entry == kShowId ? show_text : quit_text).c_str());
-      g_object_set_data(G_OBJECT(item), "lark-entry", GINT_TO_POINTER(entry));
-      g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer data) {
-                         static_cast<Impl*>(data)->on_menu_entry(
-                             GPOINTER_TO_INT(g_object_get_data(G_OBJECT(chosen), "lark-entry")));
-                       }),
-                       this);
-      gtk_menu_shell_append(GTK_MENU_SHELL(popup), item);
-    }
-    gtk_widget_show_all(popup);
-    gtk_menu_popup_at_pointer(GTK_MENU(popup), nullptr);
+    // ContextMenu, SecondaryActivate and Scroll do nothing: tray hosts show the menu from the
+    // Menu property themselves.
   }
 
   void labels_changed() {
@@ -500,7 +481,6 @@ Tray::~Tray() {
   }
   if (impl_->own_id) g_bus_unown_name(impl_->own_id);
   if (impl_->connection) g_object_unref(impl_->connection);
-  if (impl_->popup) gtk_widget_destroy(impl_->popup);
   g_dbus_node_info_unref(impl_->node);
 }
 

@@ -38,7 +38,8 @@ root=$(sed -n 's/^trusted root: //p' "$out/fake.out")
 : >"$out/items"
 "$trayhost" serve "$out/items" &
 pids+=($!)
-export LARK_E2E_LCU_ROOT_PEM=$root LARK_E2E_PAGE_SCRIPT=$(dirname "$0")/slow-commands.js
+export LARK_E2E_LCU_ROOT_PEM=$root LARK_E2E_PAGE_SCRIPT=$(dirname "$0")/slow-commands.js \
+  LARK_E2E_PAGE_TEXT_EVERY_MS=200
 
 # run <n> <how>: starts the program, waits until the burst and the commands are under way, ends it.
 run() {
@@ -49,7 +50,9 @@ run() {
   pids+=($pid)
   for _ in $(seq 1 600); do [ "$(grep -c 'playing the scenario' "$out/fake.out")" -gt "$plays" ] && break; sleep 0.1; done
   [ "$(grep -c 'playing the scenario' "$out/fake.out")" -gt "$plays" ] || fail "run $1 never subscribed"
-  sleep 1.5
+  for _ in $(seq 1 300); do grep -q 'slow commands running' "$out/run-$1.out" && break; sleep 0.1; done
+  grep -q 'slow commands running' "$out/run-$1.out" || fail "run $1 never sent the slow commands"
+  sleep 1
   kill -0 $pid 2>/dev/null || fail "run $1 ended early"
   case $2 in
     quit)

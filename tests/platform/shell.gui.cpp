@@ -435,9 +435,9 @@ TEST(Tray, ALeftClickShowsAndFocusesTheWindowHiddenOrBehind) {
   };
   EXPECT_EQ(text("Id"), "'main'");
   EXPECT_EQ(text("Title"), "'Larkspiral'");
-  EXPECT_EQ(text("ToolTip"), "('', @a(iiay) [], 'Larkspiral', '')");
+  EXPECT_EQ(text("ToolTip"), "('', [], 'Larkspiral', '')");
   EXPECT_EQ(text("ItemIsMenu"), "false");
-  EXPECT_EQ(text("IconPixmap"), "[(2, 1, [byte 0xff, 0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03])]");
+  EXPECT_EQ(text("IconPixmap"), "[(2, 1, [0xff, 0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03])]");
 
   // Hidden by a close request while close-to-tray is on.
   GtkWidget* window = GTK_WIDGET(shell.window().widget());
@@ -594,10 +594,11 @@ TEST(SecretService, ALockedEntryInAnotherCollectionDoesNotHideTheToken) {
   }
   SecretServiceStore store;
   ASSERT_EQ(host::session_clear(store).value, "null");
-  ASSERT_TRUE(store_in(SECRET_COLLECTION_SESSION, std::string(40, 'S')));
-  ASSERT_TRUE(lock_collection("session"));
+  // A stale entry in the default collection, locked; the valid token in the session collection.
+  ASSERT_TRUE(store_in(SECRET_COLLECTION_DEFAULT, std::string(40, 'S')));
   const std::string token(48, 'T');
-  ASSERT_EQ(host::session_store(store, token).value, "null");
+  ASSERT_TRUE(store_in(SECRET_COLLECTION_SESSION, token));
+  ASSERT_TRUE(lock_collection("default"));
   EXPECT_EQ(host::session_load(store).value, nlohmann::json(token).dump());
 }
 

@@ -8,4 +8,7 @@
     send('lcu_local_identity');
     send('live_own_items');
   }, 50);
+  const mark = document.createElement('pre');
+  mark.textContent = 'slow commands running';
+  document.body.appendChild(mark);
 })();
