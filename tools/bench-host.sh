@@ -18,7 +18,9 @@ done
 
 if [ "${LARK_BENCH_INNER:-}" != 1 ]; then
   export LARK_BENCH_INNER=1
-  exec "$here/tests/platform/run-under-xvfb.sh" "$0" "$build" "$seconds"
+  # The accessibility bus that the web views start prints a line of its own; keep it out.
+  "$here/tests/platform/run-under-xvfb.sh" "$0" "$build" "$seconds" | grep -v '^SpiRegistry'
+  exit "${PIPESTATUS[0]}"
 fi
 
 # No client anywhere: an empty Wine prefix and no League process.
@@ -77,6 +79,7 @@ measure host "$program"
 measure bare "$bare" "$here/web/dist"
 printf 'host / bare, resident: %.2f\n' "$(echo "$(cat "$out/host.rss") / $(cat "$out/bare.rss")" | bc -l)"
 
-echo "resident in the host, by file, beyond the bare program's (MB, largest first):"
-join -1 2 -2 2 -a 1 -e 0 -o 0,1.1,2.1 "$out/host.files" "$out/bare.files" |
-  awk '{d = $2 - $3; if (d >= 256) printf "%8.1f  %s\n", d / 1024, $1}' | sort -rn | head -20
+echo "resident in the host beyond the bare program's, by file (MB, largest first; * mapped by the host only):"
+join -1 2 -2 2 -a 1 -e none -o 0,1.1,2.1 "$out/host.files" "$out/bare.files" |
+  awk '{d = $2 - ($3 == "none" ? 0 : $3); if (d >= 100) printf "%8.1f %s %s\n", d / 1024, ($3 == "none" ? "*" : " "), $1}' |
+  sort -rn | head -25

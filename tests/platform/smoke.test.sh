@@ -80,4 +80,6 @@ bus=$(cut -d' ' -f1 "$out/items" | head -1)
 "$trayhost" activate "$bus" || fail "the icon did not answer Activate"
 for _ in $(seq 1 100); do [ "$("$xwindow" state Larkspiral)" = viewable ] && break; sleep 0.1; done
 [ "$("$xwindow" state Larkspiral)" = viewable ] || fail "a left click did not show the window"
+sleep 1
+import -window root "$out/tray-shown.png"
 echo "smoke passed: screenshots in $out"
