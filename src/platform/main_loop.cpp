@@ -34,14 +34,18 @@ void MainQueue::post(std::function<void()> work) const {
   });
 }
 
-void MainQueue::close() { open_->store(false, std::memory_order_release); }
+void MainQueue::close() {
+  open_->store(false, std::memory_order_release);
+}
 
 void mark_main_thread() {
   std::thread::id none{};
   main_thread_id.compare_exchange_strong(none, std::this_thread::get_id());
 }
 
-bool on_main_thread() { return main_thread_id.load() == std::this_thread::get_id(); }
+bool on_main_thread() {
+  return main_thread_id.load() == std::this_thread::get_id();
+}
 
 #if !defined(NDEBUG) || defined(LARK_THREAD_CHECKS)
 void expect_main_thread(const char* where) {

@@ -1,7 +1,7 @@
 #include "platform/tray.hpp"
 
-#include <gio/gio.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <unistd.h>
 
 #include <array>
@@ -110,7 +110,9 @@ constexpr int kRootId = 0;
 constexpr int kShowId = 1;
 constexpr int kQuitId = 2;
 
-GVariant* empty_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+GVariant* empty_pixmaps() {
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
 
 bool wanted(GVariant* names, const char* name) {
   if (names == nullptr || g_variant_n_children(names) == 0) return true;
@@ -190,8 +192,8 @@ struct Tray::Impl {
 
   GVariant* pixmaps() const {
     if (!icon || icon->argb.empty()) return empty_pixmaps();
-    GVariant* data = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, icon->argb.data(),
-                                               icon->argb.size(), 1);
+    GVariant* data =
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, icon->argb.data(), icon->argb.size(), 1);
     GVariant* one = g_variant_new("(ii@ay)", icon->width, icon->height, data);
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &one, 1);
   }
@@ -230,8 +232,7 @@ struct Tray::Impl {
     g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
     if (entry == kRootId) {
       if (wanted(names, "children-display")) {
-        g_variant_builder_add(&props, "{sv}", "children-display",
-                              g_variant_new_string("submenu"));
+        g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
       }
     } else {
       const std::string& label = entry == kShowId ? show_text : quit_text;
@@ -284,8 +285,8 @@ struct Tray::Impl {
       GVariantBuilder out;
       g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
       gsize count = 0;
-      const gint32* list = static_cast<const gint32*>(
-          g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
+      const gint32* list =
+          static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
       const std::array<int, 3> all{kRootId, kShowId, kQuitId};
       for (gsize i = 0; i < (count ? count : all.size()); ++i) {
         const int entry = count ? list[i] : all[i];
@@ -358,8 +359,8 @@ struct Tray::Impl {
       }
       g_variant_iter_free(ids);
       return g_dbus_method_invocation_return_value(
-          call, g_variant_new("(@aiai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
-                              &errors));
+          call,
+          g_variant_new("(@aiai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), &errors));
     }
     g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.DBus.Error.UnknownMethod",
                                                "no such method");
@@ -407,9 +408,8 @@ struct Tray::Impl {
     self->connection = G_DBUS_CONNECTION(g_object_ref(bus));
     static const GDBusInterfaceVTable item_table = {
         +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-            GVariant*, GDBusMethodInvocation* call, gpointer d) {
-          static_cast<Impl*>(d)->item_method(method, call);
-        },
+            GVariant*, GDBusMethodInvocation* call,
+            gpointer d) { static_cast<Impl*>(d)->item_method(method, call); },
         +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
             GError** error, gpointer d) -> GVariant* {
           GVariant* v = static_cast<Impl*>(d)->item_property(name);
@@ -420,9 +420,8 @@ struct Tray::Impl {
         {}};
     static const GDBusInterfaceVTable menu_table = {
         +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-            GVariant* params, GDBusMethodInvocation* call, gpointer d) {
-          static_cast<Impl*>(d)->menu_method(method, params, call);
-        },
+            GVariant* params, GDBusMethodInvocation* call,
+            gpointer d) { static_cast<Impl*>(d)->menu_method(method, params, call); },
         +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
             GError** error, gpointer d) -> GVariant* {
           GVariant* v = static_cast<Impl*>(d)->menu_property(name);
@@ -432,11 +431,11 @@ struct Tray::Impl {
         nullptr,
         {}};
     self->item_object = g_dbus_connection_register_object(
-        bus, kItemPath, g_dbus_node_info_lookup_interface(self->node, kItemInterface),
-        &item_table, self, nullptr, nullptr);
+        bus, kItemPath, g_dbus_node_info_lookup_interface(self->node, kItemInterface), &item_table,
+        self, nullptr, nullptr);
     self->menu_object = g_dbus_connection_register_object(
-        bus, kMenuPath, g_dbus_node_info_lookup_interface(self->node, kMenuInterface),
-        &menu_table, self, nullptr, nullptr);
+        bus, kMenuPath, g_dbus_node_info_lookup_interface(self->node, kMenuInterface), &menu_table,
+        self, nullptr, nullptr);
   }
 
   static void on_name(GDBusConnection*, const gchar*, gpointer data) {
@@ -452,8 +451,8 @@ struct Tray::Impl {
   }
 };
 
-Tray::Tray(const std::string& show_text, const std::string& quit_text,
-           std::optional<TrayIcon> icon, Handlers handlers)
+Tray::Tray(const std::string& show_text, const std::string& quit_text, std::optional<TrayIcon> icon,
+           Handlers handlers)
     : impl_(std::make_unique<Impl>()) {
   impl_->handlers = std::move(handlers);
   impl_->show_text = show_text;
@@ -468,16 +467,18 @@ Tray::Tray(const std::string& show_text, const std::string& quit_text,
   }
   impl_->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" +
                     std::to_string(next_item_number());
-  impl_->own_id = g_bus_own_name(G_BUS_TYPE_SESSION, impl_->bus_name.c_str(),
-                                 G_BUS_NAME_OWNER_FLAGS_NONE, &Impl::on_bus, &Impl::on_name,
-                                 nullptr, impl_.get(), nullptr);
+  impl_->own_id =
+      g_bus_own_name(G_BUS_TYPE_SESSION, impl_->bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                     &Impl::on_bus, &Impl::on_name, nullptr, impl_.get(), nullptr);
 }
 
 Tray::~Tray() {
   if (impl_->watch_id) g_bus_unwatch_name(impl_->watch_id);
   if (impl_->connection) {
-    if (impl_->item_object) g_dbus_connection_unregister_object(impl_->connection, impl_->item_object);
-    if (impl_->menu_object) g_dbus_connection_unregister_object(impl_->connection, impl_->menu_object);
+    if (impl_->item_object)
+      g_dbus_connection_unregister_object(impl_->connection, impl_->item_object);
+    if (impl_->menu_object)
+      g_dbus_connection_unregister_object(impl_->connection, impl_->menu_object);
   }
   if (impl_->own_id) g_bus_unown_name(impl_->own_id);
   if (impl_->connection) g_object_unref(impl_->connection);
@@ -494,13 +495,21 @@ void Tray::set_quit_text(const std::string& text) {
   impl_->labels_changed();
 }
 
-void Tray::choose(const std::string& item_id) { impl_->on_menu_event(item_id); }
+void Tray::choose(const std::string& item_id) {
+  impl_->on_menu_event(item_id);
+}
 
-std::string Tray::show_text() const { return impl_->show_text; }
+std::string Tray::show_text() const {
+  return impl_->show_text;
+}
 
-std::string Tray::quit_text() const { return impl_->quit_text; }
+std::string Tray::quit_text() const {
+  return impl_->quit_text;
+}
 
-const std::string& Tray::bus_name() const { return impl_->bus_name; }
+const std::string& Tray::bus_name() const {
+  return impl_->bus_name;
+}
 
 void TrayHostWatch::on_answer(void* held, bool present) {
   auto& state = **static_cast<std::shared_ptr<State>*>(held);

@@ -83,8 +83,7 @@ TestTrayHost::TestTrayHost(bool serve) {
       nullptr,
       {}};
   object_ = g_dbus_connection_register_object(connection_, "/StatusNotifierWatcher",
-                                              node_->interfaces[0], &table, this, nullptr,
-                                              nullptr);
+                                              node_->interfaces[0], &table, this, nullptr, nullptr);
   own_id_ = g_bus_own_name_on_connection(
       connection_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, gpointer data) {
@@ -125,7 +124,8 @@ std::optional<GVariant*> TestTrayHost::call(const std::string& bus, const std::s
 }
 
 bool TestTrayHost::activate(const std::string& bus, const std::string& path) {
-  auto reply = call(bus, path, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+  auto reply =
+      call(bus, path, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
   if (!reply) return false;
   g_variant_unref(*reply);
   return true;
