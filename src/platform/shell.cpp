@@ -154,8 +154,6 @@ void Shell::emit(std::string event, std::string payload_json) {
   });
 }
 
-void Shell::post(std::function<void()> work) { impl_->main_queue.post(std::move(work)); }
-
 host::ManagedState& Shell::state() { return *impl_->state; }
 std::shared_ptr<host::ManagedState> Shell::shared_state() { return impl_->state; }
 boost::asio::any_io_executor Shell::tasks() { return impl_->io.get_executor(); }

@@ -69,8 +69,6 @@ class Shell {
   void show_main_window();
   // Delivers an event to the page's listeners; callable from any thread.
   void emit(std::string event, std::string payload_json);
-  // Runs `work` on the main loop unless the loop has ended by then; callable from any thread.
-  void post(std::function<void()> work);
 
   host::ManagedState& state();
   std::shared_ptr<host::ManagedState> shared_state();
