@@ -50,6 +50,15 @@ std::string client_trust_pem() {
   return std::string(lcu::league_root_pem());
 }
 
+// How long the client's event WebSocket may stay silent; only end-to-end runs shorten it (with
+// LARK_E2E_LCU_QUIET_MS), so a frozen fake client is noticed in seconds.
+long client_quiet_limit_ms() {
+#ifdef LARK_E2E_BUILD
+  if (const char* ms = std::getenv("LARK_E2E_LCU_QUIET_MS"); ms != nullptr) return std::atol(ms);
+#endif
+  return 0;
+}
+
 #ifdef LARK_E2E_BUILD
 // End-to-end runs read what the page shows: with LARK_E2E_PAGE_TEXT_EVERY_MS set, the page's
 // visible text goes to standard output as one JSON line at that interval.
@@ -66,7 +75,8 @@ void schedule_page_text_dump(Shell& shell) {
 }
 
 // End-to-end runs drive the page's commands: with LARK_E2E_PAGE_SCRIPT naming a script file, the
-// host runs it once in the page as soon as the page shows the connection to the League client.
+// host runs it once in the page as soon as the page shows the connection to the League client
+// (in either language).
 void schedule_page_script(Shell& shell) {
   const char* file = std::getenv("LARK_E2E_PAGE_SCRIPT");
   if (file == nullptr || *file == '\0') return;
@@ -91,7 +101,7 @@ void schedule_page_script(Shell& shell) {
       return G_SOURCE_REMOVE;
     }
     (*held)->shell->view().evaluate(
-        "!!document.body && /connected to/i.test(document.body.innerText)",
+        "!!document.body && /connected to|conectado al/i.test(document.body.innerText)",
         [p = *held](std::optional<std::string> shown) {
           if (p->ran || shown.value_or("false") != "true") return;
           p->ran = true;
@@ -159,7 +169,9 @@ int run(int argc, char** argv) {
     return host::config_page_call_check(authority, key);
   };
   options.async_commands = host::client_commands(client_trust_pem());
-  options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
+  options.start_client_link = [](Shell& shell) {
+    start_client_link(shell, client_trust_pem(), client_quiet_limit_ms());
+  };
   // The autostart, updater and process facilities.
   auto facility_context = make_facilities(context);
   options.run_facility = [facility_context](Shell&, const std::string& facility,
