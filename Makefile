@@ -4,6 +4,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 
 # The product server's and the static-data service's origins: one setting that feeds both the
@@ -38,8 +39,8 @@ RELEASE_URL ?= $(LARK_SERVER_ORIGIN)/v1/packages
 RELEASE_BUILD ?= build-release
 DIST ?= dist
 
-.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan test-native test-asan test-web test-e2e \
-  bench format clean program install uninstall release release-program
+.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan test-native test-asan test-tsan \
+  test-web test-e2e bench format clean program install uninstall release release-program
 
 run: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
@@ -108,6 +109,13 @@ test-asan: native-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The request and dispatch tests once more under ThreadSanitizer (developers; not part of `test`).
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLARK_GUI=OFF -DLARK_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target lcu_tests host_tests commands_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L 'lcu|host|commands'
+
 test-web:
 	cd web && npm test
 
@@ -141,4 +149,4 @@ test-demo: demo-build
 	  tests/platform/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) web/dist web/dist-demo
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) web/dist web/dist-demo

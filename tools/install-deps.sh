@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 runtime_pkgs=(
   cmake ninja-build g++ pkg-config make
   libboost1.81-dev libssl-dev nlohmann-json3-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libsecret-1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   libbrotli-dev libsodium-dev nodejs npm openssl
 )
 test_pkgs=(

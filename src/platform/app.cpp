@@ -25,20 +25,6 @@ namespace {
 
 constexpr int kFatalExit = 101;
 
-// The tray takes the default window icon as a file: appindicator hands icons to the tray host by
-// name or path, never as pixels.
-std::optional<std::string> write_tray_icon(const config::WindowIcon& icon) {
-  const auto dir = std::filesystem::path(g_get_user_runtime_dir()) / std::string(kAppIdentifier);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  const auto path = dir / "tray-icon.png";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(icon.png.data()),
-            static_cast<std::streamsize>(icon.png.size()));
-  if (!out) return std::nullopt;
-  return path.string();
-}
-
 void set_default_window_icon(const config::WindowIcon& icon) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (loader == nullptr) return;
@@ -248,7 +234,7 @@ int run(int argc, char** argv) {
 #endif
   if (context.defaultWindowIcon) {
     set_default_window_icon(*context.defaultWindowIcon);
-    options.tray_icon_path = write_tray_icon(*context.defaultWindowIcon);
+    options.tray_icon = tray_icon_from_png(context.defaultWindowIcon->png);
   }
 
   std::unique_ptr<Shell> shell;
