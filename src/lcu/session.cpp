@@ -59,6 +59,7 @@ boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_ses
   auto socket = co_await connect_lcu_websocket(credentials, options.trusted_pem, options.websocket);
   if (!socket) co_return socket.take_error();
 
+  if (progress.on_connected) progress.on_connected();
   publish_lcu_event(context, LcuEvent::status(LcuStatus::connected, std::move(region)));
   progress.connected_published = true;
 

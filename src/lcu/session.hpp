@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,13 +24,17 @@ struct LcuSessionOptions {
 // What a session got to before it ended: a failure after "connected" must end that state.
 struct LcuSessionProgress {
   bool connected_published = false;
+  // Runs just before "connected" is published, so whoever holds the connection (the supervisor's
+  // slot) has it by the time the page can act on that status.
+  std::function<void()> on_connected;
 };
 
 // Opens one session: reads the region, opens and subscribes the event WebSocket, publishes
 // "connected" and the four followed resources one by one, and hands over the unread WebSocket.
 // An initial read that answers an error status or does not read as its record publishes nothing
 // for its resource, as an unreadable event frame would, and the next event fills it in; any other
-// failure returns at once. The session never touches the connection slot.
+// failure returns at once. The session reaches the connection slot only through
+// `progress.on_connected`.
 boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_session(
     const LcuPublishContext& context, LcuCredentials credentials, LcuSessionProgress& progress,
     LcuSessionOptions options = {});

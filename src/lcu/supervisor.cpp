@@ -101,6 +101,8 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
     }
 
     LcuSessionProgress progress;
+    // The page may send a command the moment it sees "connected": the slot is filled first.
+    progress.on_connected = [&] { set_lcu_connection(*slot, *credentials); };
     std::unique_ptr<LcuMessageSource> source;
     try {
       auto opened = co_await deps.connect(context, *credentials, progress);
@@ -113,6 +115,7 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
       ++failure_count;
       if (progress.connected_published) {
         // The page saw "connected": end that state, and search visibly again.
+        clear_lcu_connection(*slot);
         publish_lcu_event(context, LcuEvent::status(LcuStatus::disconnected));
         searching_sent = false;
       } else if (!searching_sent) {

@@ -3,6 +3,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "fakes/fake_league_client.hpp"
@@ -109,6 +110,32 @@ TEST(ConnectLcuSession, PublishesConnectedAndTheFourReadsAndSubscribesInOrder) {
 // Steps before "connected" fail the session. After it, an initial read that answers an error status
 // or does not read publishes nothing for its resource and the session opens all the same (the next
 // event fills it in); only a client that cannot be reached ends it.
+// A page acts on "connected" at once (an import, the identity): the connection must be held by
+// then, not only after the four start-up reads.
+TEST(ConnectLcuSession, HandsOverTheConnectionBeforePublishingConnected) {
+  FakeLeagueClient fake;
+  script_good_client(fake);
+  auto emitter = std::make_shared<RecordingEmitter>();
+  LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
+  LcuSessionOptions options;
+  options.trusted_pem = fakes::test_certificates().root_pem;
+  options.request_timeout = 500ms;
+  options.websocket.open = 500ms;
+  LcuSessionProgress progress;
+  std::optional<std::size_t> published_before_hand_over;
+  progress.on_connected = [&] { published_before_hand_over = emitter->payloads().size(); };
+  auto opened = run_awaitable([&]() -> boost::asio::awaitable<bool> {
+    const LcuCredentials credentials{"secret", fake.port()};
+    auto session = co_await connect_lcu_session(context, credentials, progress, options);
+    co_return static_cast<bool>(session);
+  }());
+  EXPECT_TRUE(opened);
+  ASSERT_TRUE(published_before_hand_over.has_value());
+  EXPECT_EQ(*published_before_hand_over, 0u);
+  ASSERT_FALSE(emitter->payloads().empty());
+  EXPECT_EQ(emitter->payloads().front(), kConnected);
+}
+
 TEST(ConnectLcuSession, EachStepDecidesWhatIsPublished) {
   const std::string connected_no_region = R"({"kind":"status","status":"connected","region":null})";
   struct Row {
