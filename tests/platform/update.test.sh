@@ -88,7 +88,14 @@ cmp -s "$installed" "$next" || fail "the installed program is not the release"
 [ "$(ls -A "$prefix/bin")" = larkspiral ] || fail "files left beside the program: $(ls -A "$prefix/bin")"
 size=$(wc -c <"$next")
 grep -oE 'progress [^\\"]*' "$log" | uniq | tail -3
-grep '^page-text: ' "$log" | grep -q "progress Finished $size of $size" || fail "the progress did not reach the package's size"
+# The page is read every 200 ms and the program restarts at once after the last byte, so the final
+# line may never be read; the bytes compared above show the whole package arrived. What was read
+# must add up to no more than the package, and a finish seen must be the package's size.
+grep -oE 'progress Progress [0-9]+ of [0-9]+' "$log" | awk -v size="$size" '$3 > size || $5 != size { bad = 1 } END { exit bad }' ||
+  fail "the progress went past, or announced other than, the package's size"
+if grep -q 'progress Finished' "$log"; then
+  grep '^page-text: ' "$log" | grep -q "progress Finished $size of $size" || fail "the progress did not finish at the package's size"
+fi
 # The restarted page loads and checks: 0.1.1 is no update, so no banner.
 before=$(grep -n "^Larkspiral 0.1.1 running from" "$log" | head -1 | cut -d: -f1)
 after() { tail -n +"$before" "$log" | grep '^page-text: '; }
