@@ -8,7 +8,8 @@
 // import and identity commands.
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
-// until it has played the frames N times).
+// until it has played the frames N times). A certificate set already in --certs-dir is reused, so
+// that a fake started again keeps the root its clients were told to trust.
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
@@ -108,9 +109,18 @@ int main(int argc, char** argv) {
     if (!in) throw std::runtime_error("cannot read " + scenario_path);
     const nlohmann::json scenario = nlohmann::json::parse(in);
 
-    lark::fakes::TestCertificates certs = certs_dir.empty()
-                                              ? lark::fakes::test_certificates()
-                                              : lark::fakes::make_test_certificates(certs_dir);
+    lark::fakes::TestCertificates certs;
+    const std::filesystem::path kept(certs_dir);
+    if (certs_dir.empty()) {
+      certs = lark::fakes::test_certificates();
+    } else if (std::filesystem::exists(kept / "root.pem") &&
+               std::filesystem::exists(kept / "leaf.pem") &&
+               std::filesystem::exists(kept / "leaf.key")) {
+      certs.root_pem_file = kept / "root.pem";
+      certs.good_leaf = {kept / "leaf.pem", kept / "leaf.key"};
+    } else {
+      certs = lark::fakes::make_test_certificates(certs_dir);
+    }
     lark::fakes::FakeLeagueClientOptions options;
     options.certificate =
         lark::fakes::FakeServerCertificate{certs.good_leaf.certificate, certs.good_leaf.key};
