@@ -252,6 +252,17 @@ def fault_oversized(lane, rng):
     return "dropped the oversized frame's connection" if t1 else "kept the connection"
 
 
+def fault_invalid_utf8(lane, rng):
+    # A gameflow-phase event whose text holds bytes that are not UTF-8.
+    bad = wamp_text(PHASE, '"XX"').encode().replace(b"XX", b"\xc3\x28\xed\xa0\x80\xff")
+    t0 = lane.start_fake(scenario(new_password(rng), frames=[{"textHex": bad.hex()}]))
+    tc = lane.wait_event(connected, t0, RECONNECT_LIMIT)
+    if tc is None:
+        return "never connected"
+    t1 = lane.wait_event(left, tc, 10.0)
+    return "dropped the connection of the invalid text frame" if t1 else "kept the connection"
+
+
 def fault_close_frame(lane, rng):
     t0 = lane.start_fake(scenario(new_password(rng), frames=[{"close": 1001}]))
     tc = lane.wait_event(connected, t0, RECONNECT_LIMIT)
@@ -290,6 +301,7 @@ FAULTS = [
     ("frozen-client", fault_frozen),
     ("http-stall", fault_http_stall),
     ("oversized-frame", fault_oversized),
+    ("invalid-utf8", fault_invalid_utf8),
 ]
 
 

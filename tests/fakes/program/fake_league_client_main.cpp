@@ -52,8 +52,24 @@ std::string body_text(const nlohmann::json& route) {
   return {};
 }
 
-// One scenario frame: an event {uri, eventType, data}, or {text}, {binary}, {ping}, {close},
-// {drop}.
+// Bytes written as hexadecimal digits: a text frame that JSON cannot carry (not UTF-8).
+std::string from_hex(const std::string& hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw std::runtime_error("textHex holds a character that is no hexadecimal digit");
+  };
+  if (hex.size() % 2 != 0) throw std::runtime_error("textHex needs an even number of digits");
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1])));
+  }
+  return bytes;
+}
+
+// One scenario frame: an event {uri, eventType, data}, or {text}, {textHex} (any bytes as a text
+// frame), {binary}, {ping}, {close}, {drop}.
 FakeFrame read_frame(const nlohmann::json& item) {
   FakeFrame frame;
   if (item.contains("uri")) {
@@ -61,6 +77,8 @@ FakeFrame read_frame(const nlohmann::json& item) {
                              item.contains("data") ? item.at("data").dump() : "null");
   } else if (item.contains("text")) {
     frame = FakeFrame::text(item.at("text").get<std::string>());
+  } else if (item.contains("textHex")) {
+    frame = FakeFrame::text(from_hex(item.at("textHex").get<std::string>()));
   } else if (item.contains("binary")) {
     frame = FakeFrame::binary(item.at("binary").get<std::string>());
   } else if (item.contains("ping")) {
@@ -72,7 +90,7 @@ FakeFrame read_frame(const nlohmann::json& item) {
   } else if (item.contains("drop")) {
     frame = FakeFrame::drop();
   } else {
-    throw std::runtime_error("a frame needs uri, text, binary, ping, close or drop");
+    throw std::runtime_error("a frame needs uri, text, textHex, binary, ping, close or drop");
   }
   frame.delay = std::chrono::milliseconds(item.value("afterMs", 0));
   return frame;
