@@ -13,7 +13,7 @@ runtime_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
-  xvfb xauth dbus-x11 gnome-keyring chromium imagemagick
+  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick
   clang libclang-rt-14-dev python3
 )
 pkgs=("${runtime_pkgs[@]}")
