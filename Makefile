@@ -4,6 +4,9 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_CYCLES ?= 200
 TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 
@@ -39,7 +42,7 @@ RELEASE_URL ?= $(LARK_SERVER_ORIGIN)/v1/packages
 RELEASE_BUILD ?= build-release
 DIST ?= dist
 
-.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan test-native test-asan test-tsan \
+.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan native-fuzz fuzz soak test-native test-asan test-tsan \
   test-web test-e2e bench format clean program install uninstall release release-program
 
 run: deps-runtime web
@@ -101,6 +104,26 @@ native:
 native-asan:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLARK_GUI=OFF -DLARK_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The fuzz targets as libFuzzer programs (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
+native-fuzz: deps web
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE)) \
+	  -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATIC_ORIGIN=$(LARK_STATIC_ORIGIN) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_GUI=OFF -DLARK_TESTS=OFF -DLARK_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each; prints executions and coverage per target.
+fuzz: native-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) tools/run-fuzz.sh $(FUZZ_BUILD)
+
+# The client link against the standalone fake League client through scripted faults, SOAK_CYCLES
+# cycles (SOAK_LANES side by side); prints reconnect figures, memory, descriptors and crashes.
+SOAK_LANES ?= 1
+soak: deps web
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS) --target lcu-probe lark-fake-league-client
+	python3 tools/soak.py --build $(BUILD) --cycles $(SOAK_CYCLES) --lanes $(SOAK_LANES)
 
 test-native: native
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

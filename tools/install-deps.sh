@@ -14,6 +14,7 @@ runtime_pkgs=(
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
   xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick minisign
+  clang libclang-rt-14-dev python3
 )
 pkgs=("${runtime_pkgs[@]}")
 [ "$mode" = all ] && pkgs+=("${test_pkgs[@]}")

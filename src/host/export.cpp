@@ -70,6 +70,9 @@ bool write_file_atomically(const std::filesystem::path& target, std::string_view
 bool is_valid_export(std::string_view text) {
   // A byte-order mark is not white space; the reader would otherwise skip it silently.
   if (text.starts_with("\xEF\xBB\xBF")) return false;
+  // The reader takes a NUL byte for the end of the input and would accept a valid prefix; JSON
+  // has no place for a raw NUL (a text must escape it), so one anywhere refuses the text.
+  if (text.find('\0') != std::string_view::npos) return false;
   ExportChecker checker;
   return nlohmann::json::sax_parse(text.begin(), text.end(), &checker,
                                    nlohmann::json::input_format_t::json, true, false);

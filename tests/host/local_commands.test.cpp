@@ -144,6 +144,10 @@ TEST(ExportValidator, Table) {
       {"[1,2", false},
       {"\"\\ud800\"", false},
       {"\"\xFF\"", false},
+      // A NUL byte ends the text for the underlying reader; whatever follows must still count.
+      {std::string("{}\0 x", 5), false},
+      {std::string("92233720\0\0\0e5", 12), false},
+      {std::string("\0", 1), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_valid_export(c.text), c.valid) << c.text.substr(0, 40);

@@ -19,7 +19,8 @@
 // played only to the clients of those plays (1 is the first client that subscribes).
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
-// until it has played the frames N times).
+// until it has played the frames N times). A certificate set already in --certs-dir is reused, so
+// that a fake started again keeps the root its clients were told to trust.
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
@@ -74,6 +75,22 @@ std::string body_text(const nlohmann::json& route) {
   return {};
 }
 
+// Bytes written as hexadecimal digits: a text frame that JSON cannot carry (not UTF-8).
+std::string from_hex(const std::string& hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw std::runtime_error("textHex holds a character that is no hexadecimal digit");
+  };
+  if (hex.size() % 2 != 0) throw std::runtime_error("textHex needs an even number of digits");
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1])));
+  }
+  return bytes;
+}
+
 std::optional<std::uint16_t> close_code(const nlohmann::json& code) {
   if (code.is_null()) return std::nullopt;
   return static_cast<std::uint16_t>(code.get<int>());
@@ -81,7 +98,7 @@ std::optional<std::uint16_t> close_code(const nlohmann::json& code) {
 
 // One scenario frame: an event {uri, eventType, data} (grown to "padTo" bytes when given), or
 // {text}, {binary}, {ping}, {close}, {drop}, {freeze: ms, 0 for good}, {closeHold: code or null},
-// {invalidUtf8}.
+// {invalidUtf8}, {textHex} (any bytes as a text frame).
 FakeFrame read_frame(const nlohmann::json& item) {
   FakeFrame frame;
   if (item.contains("uri")) {
@@ -99,6 +116,8 @@ FakeFrame read_frame(const nlohmann::json& item) {
     frame = FakeFrame::invalid_utf8();
   } else if (item.contains("text")) {
     frame = FakeFrame::text(item.at("text").get<std::string>());
+  } else if (item.contains("textHex")) {
+    frame = FakeFrame::text(from_hex(item.at("textHex").get<std::string>()));
   } else if (item.contains("binary")) {
     frame = FakeFrame::binary(item.at("binary").get<std::string>());
   } else if (item.contains("ping")) {
@@ -109,7 +128,7 @@ FakeFrame read_frame(const nlohmann::json& item) {
     frame = FakeFrame::drop();
   } else {
     throw std::runtime_error(
-        "a frame needs uri, text, binary, ping, close, drop, freeze, closeHold or invalidUtf8");
+        "a frame needs uri, text, binary, ping, close, drop, freeze, closeHold, invalidUtf8 or textHex");
   }
   frame.delay = std::chrono::milliseconds(item.value("afterMs", 0));
   return frame;
@@ -171,9 +190,18 @@ int main(int argc, char** argv) {
     if (!in) throw std::runtime_error("cannot read " + scenario_path);
     const nlohmann::json scenario = nlohmann::json::parse(in);
 
-    lark::fakes::TestCertificates certs = certs_dir.empty()
-                                              ? lark::fakes::test_certificates()
-                                              : lark::fakes::make_test_certificates(certs_dir);
+    lark::fakes::TestCertificates certs;
+    const std::filesystem::path kept(certs_dir);
+    if (certs_dir.empty()) {
+      certs = lark::fakes::test_certificates();
+    } else if (std::filesystem::exists(kept / "root.pem") &&
+               std::filesystem::exists(kept / "leaf.pem") &&
+               std::filesystem::exists(kept / "leaf.key")) {
+      certs.root_pem_file = kept / "root.pem";
+      certs.good_leaf = {kept / "leaf.pem", kept / "leaf.key"};
+    } else {
+      certs = lark::fakes::make_test_certificates(certs_dir);
+    }
     lark::fakes::FakeLeagueClientOptions options;
     options.certificate =
         lark::fakes::FakeServerCertificate{certs.good_leaf.certificate, certs.good_leaf.key};
