@@ -1,7 +1,6 @@
 #include "facilities/updater.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "facilities/facilities.hpp"
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
+#include "fakes/temp_folder.hpp"
 #include "fakes/test_certificates.hpp"
 #include "signing.hpp"
 
@@ -41,12 +41,11 @@ FacilityResult run(boost::asio::awaitable<FacilityResult> task) {
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lark-updater-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fakes::make_temp_folder("lark-updater-");
     target_ = folder_ / "Larkspiral.AppImage";
     std::ofstream(target_) << "old program";
-    ::chmod(target_.c_str(), 0750);
+    fs::permissions(target_, fs::perms(0750));
+    mode_ = fs::status(target_).permissions();  // 0750 where the system has mode bits
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -93,6 +92,7 @@ class UpdaterTest : public ::testing::Test {
   FakeLeagueClient server_;
   TestKey key_ = TestKey::make(0x5a);
   fs::path folder_, target_;
+  fs::perms mode_{};
 };
 
 TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
@@ -132,9 +132,7 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
   EXPECT_EQ(installed.value, nullptr);
 
   EXPECT_EQ(read_file(target_), package);
-  struct stat st {};
-  ASSERT_EQ(::stat(target_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_EQ(fs::status(target_).permissions(), mode_);
   EXPECT_EQ(folder_entries(), std::vector<std::string>{"Larkspiral.AppImage"});
   EXPECT_EQ(server_.requests().back().header("Accept"), "application/octet-stream");
 
