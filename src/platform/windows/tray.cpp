@@ -4,15 +4,16 @@
 #include <shellapi.h>
 
 #include "platform/windows/app_icon.hpp"
+#include "platform/windows/tray_message.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace lark::platform {
 namespace {
 
-constexpr UINT kTrayCallback = WM_APP + 10;
+constexpr UINT kTrayCallback = windows::kTrayCallbackMessage;
 constexpr UINT kIconId = 1;
-constexpr UINT kShowItem = 1;
-constexpr UINT kQuitItem = 2;
+constexpr UINT kShowItem = windows::kTrayShowItem;
+constexpr UINT kQuitItem = windows::kTrayQuitItem;
 
 }  // namespace
 
