@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #include <winternl.h>
-#include <shellapi.h>
 
 #include <cstdlib>
 #include <memory>
@@ -73,18 +72,6 @@ std::vector<std::filesystem::path> install_folders(
   for (const auto& folder : lcu::candidate_install_folders(program_files)) {
     out.push_back(path_from_utf8(folder));
   }
-  return out;
-}
-
-std::vector<std::string> split_command_line(std::wstring_view command_line) {
-  std::vector<std::string> out;
-  if (command_line.empty()) return out;
-  const std::wstring text(command_line);
-  int count = 0;
-  wchar_t** args = CommandLineToArgvW(text.c_str(), &count);
-  if (args == nullptr) return out;
-  for (int i = 0; i < count; ++i) out.push_back(to_utf8(args[i]));
-  LocalFree(args);
   return out;
 }
 

@@ -14,9 +14,6 @@ namespace lark::platform::windows {
 // The candidate folders as local paths; `program_files` is the `ProgramFiles` variable.
 std::vector<std::filesystem::path> install_folders(const std::optional<std::string>& program_files);
 
-// A command line split into arguments the way the system splits it (argv[0] first).
-std::vector<std::string> split_command_line(std::wstring_view command_line);
-
 // Every process whose command line can be read; one we may not open is skipped.
 std::vector<lcu::ProcessInfo> process_snapshot();
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/windows/discovery.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace lark::platform::windows {

@@ -1,6 +1,7 @@
 #include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
+#include <shellapi.h>
 
 namespace lark::platform::windows {
 
@@ -79,6 +80,18 @@ std::wstring join_command_line(const std::vector<std::wstring>& args) {
     if (!out.empty()) out.push_back(L' ');
     out += quote_command_line_argument(arg);
   }
+  return out;
+}
+
+std::vector<std::string> split_command_line(std::wstring_view command_line) {
+  std::vector<std::string> out;
+  if (command_line.empty()) return out;
+  const std::wstring text(command_line);
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(text.c_str(), &count);
+  if (args == nullptr) return out;
+  for (int i = 0; i < count; ++i) out.push_back(to_utf8(args[i]));
+  LocalFree(args);
   return out;
 }
 

@@ -26,4 +26,7 @@ std::string system_error_text(unsigned long code);
 std::wstring quote_command_line_argument(std::wstring_view argument);
 std::wstring join_command_line(const std::vector<std::wstring>& args);
 
+// A command line split into arguments the way the system splits it (argv[0] first), as UTF-8.
+std::vector<std::string> split_command_line(std::wstring_view command_line);
+
 }  // namespace lark::platform::windows

@@ -1,0 +1,14 @@
+#!/bin/bash
+# Runs a Windows program under Wine with a prefix of its own and a virtual display; the prefix is
+# removed afterwards. Usage: run-under-wine.sh program.exe [arguments...]
+set -euo pipefail
+prefix=$(mktemp -d /tmp/lark-wine-XXXXXX)
+cleanup() {
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1
+wineserver -w
+xvfb-run -a -s "-screen 0 1600x1000x24" wine "$@"
