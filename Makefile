@@ -4,6 +4,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
 
 # The product server's and the static-data service's origins: one setting that feeds both the
@@ -16,7 +17,7 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_COMMON := -G Ninja -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATIC_ORIGIN=$(LARK_STATIC_ORIGIN) \
   $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean
+.PHONY: windows-installer run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean
 
 run: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
@@ -62,6 +63,10 @@ bench: web
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/run-benchmarks.sh $(BUILD)
 	cd web && npm run bench
+
+# The Windows setup program (NSIS) around the cross-built program.
+windows-installer: windows
+	tools/make-windows-installer.sh $(WINDOWS_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
