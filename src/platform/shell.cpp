@@ -40,6 +40,8 @@ struct Shell::Impl {
     }
     pool.clear();
   }
+  // Also when the constructor fails (no web view): running threads must not outlive the pool.
+  ~Impl() { stop_pool(); }
 };
 
 Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
