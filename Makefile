@@ -17,14 +17,15 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_COMMON := -G Ninja -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATIC_ORIGIN=$(LARK_STATIC_ORIGIN) \
   $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: windows-installer run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean
+.PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean \
+  windows test-windows windows-installer
 
 run: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
 	./$(BUILD)/larkspiral
 
-test: deps web native native-asan test-native test-asan test-web test-e2e
+test: deps web native native-asan test-native test-asan test-web test-e2e test-windows
 	@echo "all tests passed"
 
 deps:
@@ -52,6 +53,22 @@ test-asan: native-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The Windows program and the tests of the libraries without GUI, cross-built with mingw-w64. The
+# Windows libraries come from tools/windows-deps.sh (built once into a cache folder).
+windows: web
+	tools/windows-deps.sh
+	cmake -S . -B $(WINDOWS_BUILD) $(CMAKE_COMMON) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=ON -DLARK_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows tests under Wine, in a Wine prefix of their own made afresh for each run; the fakes
+# that run natively come from the Linux build.
+test-windows: windows native
+	rm -rf $(WINDOWS_BUILD)/wine-prefix
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix tools/wine-run.sh wineboot --init
+	cd $(WINDOWS_BUILD) && WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix \
+	  ctest --output-on-failure -j $(JOBS) -L windows
+
 test-web:
 	cd web && npm test
 
@@ -72,4 +89,4 @@ format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) web/dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) web/dist

@@ -1,14 +1,18 @@
 #!/bin/bash
-# Runs a Windows program under Wine with a prefix of its own and a virtual display; the prefix is
-# removed afterwards. Usage: run-under-wine.sh program.exe [arguments...]
+# Runs a Windows program under Wine with a virtual display, in the run's Wine prefix ($WINEPREFIX,
+# made afresh by `make test-windows`) or else in a prefix of its own that is removed afterwards.
+# Usage: run-under-wine.sh program.exe [arguments...]
 set -euo pipefail
-prefix=$(mktemp -d /tmp/lark-wine-XXXXXX)
-cleanup() {
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
-wineserver -w
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${WINEPREFIX:-}" ]; then
+  prefix=$(mktemp -d /tmp/lark-wine-XXXXXX)
+  cleanup() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+  }
+  trap cleanup EXIT
+  export WINEPREFIX=$prefix
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
 xvfb-run -a -s "-screen 0 1600x1000x24" wine "$@"
