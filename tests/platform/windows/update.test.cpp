@@ -16,6 +16,8 @@
 #include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 using namespace lark;
 using lark::platform::windows::to_wide;
@@ -164,6 +166,34 @@ TEST_F(UpdateTest, APackageSignedWithAnotherKeyInstallsNothing) {
   EXPECT_EQ(log.find("0.1.1 started"), std::string::npos) << log;
   EXPECT_EQ(installed_version(), "0.1.0");
   EXPECT_EQ(read_text(installed_program()), read_text(test_folder() / L"update-probe-0.1.0.exe"));
+}
+
+TEST_F(UpdateTest, UninstallerRemovesTheProgramAndItsEntries) {
+  install_0_1_0();
+  const fs::path program = installed_program();
+  const fs::path shortcut = [] {
+    PWSTR menu = nullptr;
+    SHGetKnownFolderPath(FOLDERID_Programs, 0, nullptr, &menu);
+    fs::path out = fs::path(menu) / L"Larkspiral.lnk";
+    CoTaskMemFree(menu);
+    return out;
+  }();
+  EXPECT_TRUE(fs::exists(shortcut));
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            L"Larkspiral", REG_SZ, L"x", 4),
+            ERROR_SUCCESS);
+
+  // The uninstaller copies itself away and ends at once; its copy does the work.
+  ASSERT_TRUE(run(program.parent_path() / L"uninstall.exe", {L"/S"}));
+  for (int i = 0; i < 200 && fs::exists(program.parent_path()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(fs::exists(program.parent_path()));
+  EXPECT_FALSE(fs::exists(shortcut));
+  EXPECT_EQ(installed_version(), "");
+  EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                         L"Larkspiral", RRF_RT_ANY, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
 }
 
 }  // namespace
