@@ -18,7 +18,7 @@ CMAKE_COMMON := -G Ninja -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATI
   $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 
 .PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean \
-  windows test-windows
+  windows test-windows windows-installer
 
 run: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
@@ -80,6 +80,10 @@ bench: web
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/run-benchmarks.sh $(BUILD)
 	cd web && npm run bench
+
+# The Windows setup program (NSIS) around the cross-built program.
+windows-installer: windows
+	tools/make-windows-installer.sh $(WINDOWS_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

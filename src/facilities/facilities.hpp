@@ -18,7 +18,7 @@
 namespace lark::facilities {
 
 struct FacilityContext {
-  std::shared_ptr<Autostart> autostart;  // none: the facility answers with an error
+  std::shared_ptr<AutostartEntry> autostart;  // none: the facility answers with an error
   std::shared_ptr<Updater> updater;
   // Delivers one progress-channel record ({"index","message"} or {"index","end":true}) to the
   // page's callback; called from a worker thread, so the host must carry it to its main thread.

@@ -18,10 +18,11 @@ struct RestartCommand {
 RestartCommand restart_command(std::string_view cmdline, std::optional<std::string> appimage,
                                std::string self_exe);
 
-// The command for this process, from /proc.
+// The command for this process (Linux: from /proc; Windows: its module and command line).
 RestartCommand current_restart_command();
 
-// Replaces this process with the command; returns only on failure, with why.
+// Replaces this process with the command (Windows: starts it, then ends this process with 0);
+// returns only on failure, with why.
 std::string exec_restart(const RestartCommand& command);
 
 }  // namespace lark::facilities

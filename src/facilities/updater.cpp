@@ -141,6 +141,7 @@ boost::asio::awaitable<FacilityResult> Updater::download(std::uint64_t rid, Prog
 }
 
 FacilityResult Updater::replace_target(const std::vector<std::uint8_t>& bytes) {
+  if (config_.installPackage) return config_.installPackage(bytes);
   if (!config_.installTarget) return FacilityResult::failure("the program is not an AppImage");
   if (auto why = replace_file_atomically(*config_.installTarget, bytes)) {
     return FacilityResult::failure("cannot install the update: " + *why);

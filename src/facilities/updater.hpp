@@ -21,21 +21,6 @@
 
 namespace lark::facilities {
 
-struct UpdaterConfig {
-  config::UpdaterSettings settings;
-  std::string currentVersion;  // the program's own version
-  PlatformKey platform;
-  // The file that an update replaces: the running AppImage. None: never an update.
-  std::optional<std::filesystem::path> installTarget;
-  std::optional<std::string> trustedPem;  // none: the system's trust store
-  std::chrono::milliseconds deadline{std::chrono::minutes(2)};
-  std::size_t maxManifestBytes = 1024 * 1024;
-  std::size_t maxPackageBytes = std::size_t(1) << 30;
-};
-
-// The running AppImage, from $APPIMAGE (absolute and an existing regular file), else none.
-std::optional<std::filesystem::path> running_appimage();
-
 // A value or an error text; the page's call resolves or rejects with it.
 struct FacilityResult {
   bool ok = true;
@@ -44,6 +29,25 @@ struct FacilityResult {
   static FacilityResult success(nlohmann::json v) { return {true, std::move(v), {}}; }
   static FacilityResult failure(std::string e) { return {false, nullptr, std::move(e)}; }
 };
+
+struct UpdaterConfig {
+  config::UpdaterSettings settings;
+  std::string currentVersion;  // the program's own version
+  PlatformKey platform;
+  // The file that an update replaces: the running AppImage, or on Windows the installed
+  // program. None: never an update.
+  std::optional<std::filesystem::path> installTarget;
+  // Installs verified package bytes; empty: replace `installTarget` in place. On Windows it
+  // starts the setup program, which ends this process when the system accepts it.
+  std::function<FacilityResult(const std::vector<std::uint8_t>&)> installPackage;
+  std::optional<std::string> trustedPem;  // none: the system's trust store
+  std::chrono::milliseconds deadline{std::chrono::minutes(2)};
+  std::size_t maxManifestBytes = 1024 * 1024;
+  std::size_t maxPackageBytes = std::size_t(1) << 30;
+};
+
+// The running AppImage, from $APPIMAGE (absolute and an existing regular file), else none.
+std::optional<std::filesystem::path> running_appimage();
 
 // One progress message of a download: {"event":"Started","data":{"contentLength":n|null}},
 // {"event":"Progress","data":{"chunkLength":n}}, then {"event":"Finished"}.

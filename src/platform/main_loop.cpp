@@ -1,6 +1,6 @@
 #include "platform/main_loop.hpp"
 
-#include <glib.h>
+#include <gtk/gtk.h>
 
 namespace lark::platform {
 
@@ -13,6 +13,12 @@ void post_to_main(std::function<void()> work) {
         return G_SOURCE_REMOVE;
       },
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void run_main_loop() { gtk_main(); }
+
+void quit_main_loop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace lark::platform

@@ -1,7 +1,5 @@
 #include "platform/shell.hpp"
 
-#include <gtk/gtk.h>
-
 #include <iostream>
 #include <thread>
 
@@ -42,6 +40,8 @@ struct Shell::Impl {
     }
     pool.clear();
   }
+  // Also when the constructor fails (no web view): running threads must not outlive the pool.
+  ~Impl() { stop_pool(); }
 };
 
 Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
@@ -119,7 +119,7 @@ void Shell::setup_app() {
 
 int Shell::run() {
   impl_->loop_running = true;
-  gtk_main();
+  run_main_loop();
   impl_->loop_running = false;
   impl_->stop_pool();
   return impl_->exit_code;
@@ -127,7 +127,7 @@ int Shell::run() {
 
 void Shell::quit(int exit_code) {
   impl_->exit_code = exit_code;
-  if (impl_->loop_running && gtk_main_level() > 0) gtk_main_quit();
+  if (impl_->loop_running) quit_main_loop();
 }
 
 void Shell::show_main_window() { impl_->window->show_main_window(); }

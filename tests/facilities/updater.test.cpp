@@ -278,6 +278,36 @@ TEST_F(UpdaterTest, APackageThatFailsItsCheckNeverReplacesTheProgram) {
   }
 }
 
+// The Windows install step: the verified bytes go to the system's installer instead of replacing
+// the target; its refusal is the answer, and a bad signature never reaches it.
+TEST_F(UpdaterTest, TheSystemsInstallStepGetsOnlyVerifiedBytes) {
+  std::vector<std::string> started;
+  FacilityResult answer = FacilityResult::success(nullptr);
+  auto cfg = config();
+  cfg.installPackage = [&](const std::vector<std::uint8_t>& bytes) {
+    started.emplace_back(bytes.begin(), bytes.end());
+    return answer;
+  };
+  serve_update("0.2.0", "setup program", key_);
+  Updater updater(cfg);
+  auto offer = run(updater.check());
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  const auto rid = offer.value["rid"].get<std::uint64_t>();
+  EXPECT_TRUE(run(updater.download_and_install(rid, {})).ok);
+  answer = FacilityResult::failure("the shell refused it");
+  EXPECT_EQ(run(updater.download_and_install(rid, {})).error, "the shell refused it");
+  EXPECT_EQ(started, (std::vector<std::string>{"setup program", "setup program"}));
+  EXPECT_EQ(read_file(target_), "old program");
+
+  server_.clear_routes();
+  serve_update("0.2.0", "evil program", TestKey::make(0x5a));
+  Updater fooled(cfg);
+  offer = run(fooled.check());
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  EXPECT_FALSE(run(fooled.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).ok);
+  EXPECT_EQ(started.size(), 2u);
+}
+
 TEST_F(UpdaterTest, SeparateDownloadAndInstallUseTheirHandles) {
   serve_update("0.3.0", "program three", key_);
   Updater updater(config());
