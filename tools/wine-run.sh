@@ -6,4 +6,5 @@ set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/larkspiral/wine-prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine64 "$@"
+# Debian installs wine64 under /usr/lib/wine; its `wine` launcher starts it for 64-bit programs.
+exec wine "$@"

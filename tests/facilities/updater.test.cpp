@@ -12,6 +12,7 @@
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
 #include "fakes/temp_folder.hpp"
+#include "json/path_text.hpp"
 #include "fakes/test_certificates.hpp"
 #include "signing.hpp"
 
@@ -85,7 +86,7 @@ class UpdaterTest : public ::testing::Test {
 
   std::vector<std::string> folder_entries() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder_)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder_)) out.push_back(json::path_to_utf8(e.path().filename()));
     return out;
   }
 

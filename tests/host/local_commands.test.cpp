@@ -39,8 +39,11 @@ struct MemoryStore : SecretStore {
   }
 };
 
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // The answer's JSON text for a path (Windows paths hold "\", which JSON escapes).
-std::string quoted(const fs::path& p) { return nlohmann::json(lark::json::path_to_utf8(p)).dump(); }
+std::string path_answer(const fs::path& p) {
+  return nlohmann::json(lark::json::path_to_utf8(p)).dump();
+}
 
 fs::path fresh_dir(const std::string& name) {
   auto dir = fs::temp_directory_path() / ("lark-host-" + name + "-" + std::to_string(::getpid()));
@@ -168,7 +171,7 @@ TEST(SaveExport, WritesTheTextUnchangedAndReplacesWithinOneSecond) {
   auto first = save_export(env, " {} ");
   ASSERT_TRUE(first.ok) << first.value;
   const auto path = dir / "larkspiral-export-1234.json";
-  EXPECT_EQ(first.value, quoted(path));
+  EXPECT_EQ(first.value, path_answer(path));
   EXPECT_EQ(read_file(path), " {} ");
 
   ASSERT_TRUE(save_export(env, "[1,2,3]").ok);
@@ -189,7 +192,7 @@ TEST(SaveExport, KeepsLineBreaksByteForByteInAFolderNamedOutsideAscii) {
   auto answer = save_export(env, text);
   ASSERT_TRUE(answer.ok) << answer.value;
   const auto path = dir / "larkspiral-export-5.json";
-  EXPECT_EQ(answer.value, quoted(path));
+  EXPECT_EQ(answer.value, path_answer(path));
   EXPECT_EQ(read_file(path), text);
   fs::remove_all(root);
 }
