@@ -1,12 +1,16 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { buildItemRules, passiveNames } from './item-rules';
+import { buildItemRules, passiveNames, type StaticItems } from './item-rules';
 import { ITEMS } from '../test-support/setup-fixtures';
 import { staticFixtures } from '../test-support/bundle-generator';
 
 describe('passiveNames', () => {
   it.each([
     ['<passive>Perfection</passive>', ['perfection']],
-    ['<passive>  Mana Charge: </passive> x <passive>Awe</passive>', ['mana charge:', 'awe']],
+    ['<passive>  Mana Charge: </passive> x <passive>Awe</passive>', ['manacharge:', 'awe']],
+    // The data's own spacing differs between items and languages; a name is the same without it.
+    ['<passive>Immolate :</passive><passive>Immolate:</passive><passive>Spell\u00a0 Blade</passive>', ['immolate:', 'spellblade']],
+    ['<passive>   </passive>', []],
     ['<passive><b>Bold</b></passive>', []],
     ['<passive></passive><passive>A</passive>', ['a']],
     ['<passive>a<passive>B</passive>', ['b']],
@@ -68,5 +72,20 @@ describe('ItemRules', () => {
     expect(real.available(3340)).toBe(false); // Warding Totem
     expect(real.isBuildItem(3031)).toBe(true);
     expect(real.conflicts(3006, 3111)).toBe(true);
+  });
+
+  it('finds the same conflicts between build items in the English and the Spanish data', () => {
+    const read = (locale: string) => {
+      const url = new URL(`../../tests/fixtures/static/11.17.1/data/${locale}/item.json`, import.meta.url);
+      return buildItemRules((JSON.parse(readFileSync(url, 'utf8')) as { data: StaticItems }).data);
+    };
+    const english = read('en_US');
+    const spanish = read('es_ES');
+    // Components may differ by translation alone (Carve and Gouge are both "Trinchar"); a core never holds them.
+    const ids = [...english.rules.keys()].filter((id) => english.isBuildItem(id) || english.isBoots(id));
+    const differing = ids.flatMap((a) => ids.filter((b) => english.conflicts(a, b) !== spanish.conflicts(a, b)).map((b) => [a, b]));
+    expect(differing).toEqual([]);
+    // Bami's Cinder, Frostfire Gauntlet, Turbo Chemtank: "Immolate :" and "Immolate:" in English.
+    expect([english.conflicts(6662, 6664), english.conflicts(6660, 3068)]).toEqual([true, true]);
   });
 });

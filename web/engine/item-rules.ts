@@ -24,10 +24,20 @@ export interface ItemRule {
 const PASSIVE = /<passive>([^<]+)<\/passive>/g;
 const DECIMAL = /^\d+$/;
 
-/** The named passives of a description, trimmed and lower-cased. */
+const WHITE_SPACE = /\s+/g;
+
+/**
+ * The named passives of a description, lower-cased and without any white space: the data's
+ * spacing varies ("Immolate :" beside "Immolate:"), and the same two items must conflict in
+ * every language.
+ */
 export function passiveNames(description: string): Set<string> {
   const names = new Set<string>();
-  for (const match of description.matchAll(PASSIVE)) names.add((match[1] as string).trim().toLowerCase());
+  for (const match of description.matchAll(PASSIVE)) {
+    const name = (match[1] as string).replace(WHITE_SPACE, '').toLowerCase();
+    // Blanks alone name nothing; as a name they would make every such item clash.
+    if (name !== '') names.add(name);
+  }
   return names;
 }
 

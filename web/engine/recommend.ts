@@ -2,6 +2,7 @@
 // teams' compositions from one draft.
 
 import { inferEnemyRoles, mainRole } from './enemy-roles';
+import { generatedAt } from './generated-at';
 import { buildLists, suggestBans } from './lists';
 import type { Role } from './roles';
 import { teamComposition } from './traits';
@@ -26,12 +27,6 @@ export const LANE_OPPONENT_MIN_PROBABILITY = 0.15;
 export const DEFAULT_META_VS_POOL = 0.5;
 
 const EMPTY_TRAITS: TraitsMap = new Map();
-
-function generatedAt(now: Date | number | undefined): string {
-  const date = now === undefined ? new Date() : new Date(now);
-  // An invalid time must not throw: the recommendation never fails.
-  return Number.isNaN(date.getTime()) ? new Date(0).toISOString() : date.toISOString();
-}
 
 export function recommendDraft(draft: Draft, index: StatsIndex, options: RecommendOptions = {}): DraftRecommendation {
   const traits = options.traits ?? EMPTY_TRAITS;

@@ -119,6 +119,11 @@ describe('buildSetup', () => {
     expect({ ...a, meta: { ...a?.meta, generatedAt: '' } }).toEqual({ ...b, meta: { ...b?.meta, generatedAt: '' } });
     expect(a?.meta.generatedAt).not.toBe(b?.meta.generatedAt);
     expect(buildSetup(index, input, { staticData, traits: ad })?.meta.generatedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+
+  });
+
+  it.each([Number.NaN, new Date('not a date'), 8.64e15 + 1])('stamps the epoch for the invalid time %s instead of throwing', (bad) => {
+    expect(buildSetup(index, input, { staticData, traits: ad, now: bad })?.meta.generatedAt).toBe('1970-01-01T00:00:00.000Z');
   });
 
   it('builds the item rules once per item map', () => {

@@ -2,6 +2,7 @@ import { SETUP_OPPONENT_MIN_PROBABILITY } from './setup-constants';
 import type { Draft, Role, StatsIndex, TierBucket, TraitsMap } from './types';
 import { inferEnemyRoles, mainRole } from './enemy-roles';
 import { detectEnemyBuckets, type EnemyBucket } from './enemy-buckets';
+import { generatedAt } from './generated-at';
 import { buildItemRules, type ItemRules, type StaticItems } from './item-rules';
 import { buildItems, type ItemSetup } from './items';
 import { buildRunes, type RuneChoice, type RuneTree } from './runes';
@@ -97,7 +98,7 @@ export function buildSetup(index: StatsIndex, input: SetupInput, options: SetupO
       patch: index.patch,
       aggregateVersion: index.version,
       tierUsed: found.tier,
-      generatedAt: new Date(options.now ?? Date.now()).toISOString(),
+      generatedAt: generatedAt(options.now),
     },
     championId: input.championId,
     role: input.role,

@@ -1,3 +1,4 @@
+import { parseDateText } from './dateText';
 import { dateLocaleTag, numberLocaleTag, type Locale } from './locale';
 import type { TextParams, Translator } from './translator';
 import type { Reason, ReasonCode } from '../engine/types';
@@ -63,9 +64,9 @@ export function roleKey(role: string | null | undefined): string {
 
 /** A match's start time as a date in the locale's numeric form: 13/12/2026, 12/13/2026. */
 export function formatDate(isoText: string, locale: Locale): string {
-  const time = new Date(isoText);
-  if (Number.isNaN(time.getTime())) return isoText;
-  return time.toLocaleDateString(dateLocaleTag(locale));
+  const time = parseDateText(isoText);
+  if (time === null) return isoText;
+  return new Date(time).toLocaleDateString(dateLocaleTag(locale));
 }
 
 /** Post-game values: at most one decimal, the locale's default grouping. */

@@ -7,6 +7,7 @@ import { z } from 'zod';
 import { REASON_CODES, TIER_BUCKETS } from '../engine/types';
 import { ROLES } from '../engine/roles';
 import { PLATFORM_KEYS } from '../host/platform';
+import { parseDateText } from '../i18n/dateText';
 
 export { TIER_BUCKETS, type TierBucket } from '../engine/types';
 export type { Role } from '../engine/roles';
@@ -16,7 +17,8 @@ export type { LocalIdentity } from '../host/commands';
 // zod's int() already keeps to the range a JavaScript number holds exactly (±(2^53 - 1)).
 const integer = z.number().int();
 const integers = z.array(integer);
-const dateText = z.iso.datetime({ offset: true });
+// A date and time as the views read it (parseDateText), with or without an offset.
+const dateText = z.string().refine((text) => parseDateText(text) !== null, { message: 'Invalid date and time' });
 const role = z.enum(ROLES);
 
 /** Length in characters (code points), as the server counts them. */

@@ -174,6 +174,21 @@ describe('settings', () => {
     expect(sent()).toEqual(['PATCH /v1/me/settings', `GET /v1/profile/${PUUID}`]);
   });
 
+  it('keeps the value of the latest change when an earlier change is answered last', async () => {
+    const { result } = await signedIn();
+    const answers: ((value: ReturnType<typeof json>) => void)[] = [];
+    route('PATCH', '/v1/me/settings', () => new Promise((resolve) => answers.push(resolve)));
+    const first = result.current.updateSettings({ metaVsPool: 0.6 });
+    const second = result.current.updateSettings({ metaVsPool: 1 });
+    await flush();
+    expect(answers).toHaveLength(2);
+    answers[1]!(json(200, meRecord(undefined, { metaVsPool: 1 })));
+    await act(() => second);
+    answers[0]!(json(200, meRecord(undefined, { metaVsPool: 0.6 })));
+    await act(() => first);
+    expect(result.current.settings.metaVsPool).toBe(1);
+  });
+
   it('writes the Flash key before the request, and keeps it when the request fails, which reaches the caller', async () => {
     const { result } = await signedIn();
     route('PATCH', '/v1/me/settings', async () => {
@@ -365,6 +380,34 @@ describe('sign-out, export and deletion', () => {
     expect(result.current.state).toEqual({ status: 'anonymous' });
     expect(fake.callsOf('session_clear')).toHaveLength(1);
     expect(sent()).toEqual(['GET /v1/me']);
+  });
+
+  it.each([
+    ['the player signs out', 'logout'],
+    ['the server refuses the token', 'unauthorized'],
+  ] as const)('leaves the session before the token is deleted when %s: nothing started meanwhile brings it back', async (_, how) => {
+    const running = meRecord([linkedAccount({ backfill: { status: 'running', matchesFetched: 1 } })]);
+    const { result } = await signedIn(running);
+    host!.defer('session_clear');
+    reply('POST', '/v1/auth/logout', { status: 204 });
+    if (how === 'logout') {
+      void result.current.logout();
+    } else {
+      reply('POST', `/v1/me/accounts/${PUUID}/activate`, json(401, errorBody('UNAUTHENTICATED')));
+      void result.current.activate(PUUID);
+    }
+    await flush();
+    expect(host!.deferred('session_clear')).toHaveLength(1);
+    expect(result.current.state).toEqual({ status: 'anonymous' });
+    // While the credential store is still busy: a refresh, a settings change and the reload timer.
+    server.clearLog();
+    await act(() => result.current.refresh(PUUID));
+    await act(() => result.current.updateSettings({ tier: 'gold' }));
+    await advance(BACKFILL_RELOAD_MS);
+    host!.deferred('session_clear')[0]!.resolve(null);
+    await flush();
+    expect(result.current.state).toEqual({ status: 'anonymous' });
+    expect(sent()).toEqual([]);
   });
 
   it('signs out locally even when the logout request fails, and keeps the memory settings', async () => {

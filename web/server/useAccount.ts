@@ -84,6 +84,10 @@ function createAccountLogic(publish: (state: AccountState) => void, mergeMemory:
   let current: AccountState = LOADING;
   let session = 0;
   let started = false;
+  // Settings changes in the order they were made, and the latest whose answer has been applied:
+  // an answer that arrives after a later change's answer would show a value the server no longer holds.
+  let settingsChanges = 0;
+  let settingsApplied = 0;
 
   const set = (from: number, next: AccountState) => {
     if (from !== session) return;
@@ -105,10 +109,17 @@ function createAccountLogic(publish: (state: AccountState) => void, mergeMemory:
     return { status: 'signedIn', token, me, profile };
   };
 
+  /**
+   * Leaves the session before anything is awaited: an operation or a reload that starts while the
+   * token is being deleted then finds no session, so nothing can bring the old one back.
+   */
+  const leaveSession = () => {
+    set(++session, ANONYMOUS);
+  };
+
   const localSignOut = async () => {
-    const from = ++session;
+    leaveSession();
     await sessionStore.clear();
-    set(from, ANONYMOUS);
   };
 
   /** A 401 signs out and no answer means offline; true when the failure was handled so. */
@@ -125,13 +136,15 @@ function createAccountLogic(publish: (state: AccountState) => void, mergeMemory:
     return false;
   };
 
-  const accountOperation = async (request: (token: string) => Promise<Me | null>) => {
+  /** `stillCurrent`, when given, is asked right before the answer is applied; false drops it. */
+  const accountOperation = async (request: (token: string) => Promise<Me | null>, stillCurrent?: () => boolean) => {
     const state = current;
     if (state.status !== 'signedIn') return;
     const from = session;
     try {
       const me = await request(state.token);
-      set(from, await signedInLoad(state.token, me ?? undefined));
+      const next = await signedInLoad(state.token, me ?? undefined);
+      if (!stillCurrent || stillCurrent()) set(from, next);
     } catch (error) {
       if (!(await errorRule(from, error))) throw error;
     }
@@ -157,6 +170,8 @@ function createAccountLogic(publish: (state: AccountState) => void, mergeMemory:
     },
 
     async backfillReload(token: string) {
+      // The timer may fire after the session it was set for has ended.
+      if (current.status !== 'signedIn' || current.token !== token) return;
       const from = session;
       try {
         set(from, await signedInLoad(token));
@@ -216,7 +231,15 @@ function createAccountLogic(publish: (state: AccountState) => void, mergeMemory:
         mergeMemory(withoutAbsentKeys(partial));
         return;
       }
-      await accountOperation((token) => api.settings(token, partial));
+      const change = ++settingsChanges;
+      await accountOperation(
+        (token) => api.settings(token, partial),
+        () => {
+          if (change < settingsApplied) return false;
+          settingsApplied = change;
+          return true;
+        },
+      );
     },
 
     activate: (puuid: string) => accountOperation((token) => api.activate(token, puuid)),
@@ -229,8 +252,9 @@ function createAccountLogic(publish: (state: AccountState) => void, mergeMemory:
 
     async logout() {
       const state = current;
+      leaveSession();
       if (state.status === 'signedIn') await api.logout(state.token).catch(() => null);
-      await localSignOut();
+      await sessionStore.clear();
     },
 
     async exportData(): Promise<string | null> {

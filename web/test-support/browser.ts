@@ -109,10 +109,16 @@ export interface PageOptions {
   readonly productServer?: FakeProductServer;
   /** Answers for the static-data origin; the shared default when absent. */
   readonly staticData?: FakeStaticData;
+  /** The window's inner size; the program's default window when absent. */
+  readonly viewport?: { readonly width: number; readonly height: number };
 }
 
+/** The program's window at its default size and at its smallest. */
+export const DEFAULT_WINDOW = { width: 1180, height: 760 } as const;
+export const SMALLEST_WINDOW = { width: 960, height: 620 } as const;
+
 export async function openApp(test: TestBrowser, options: PageOptions): Promise<OpenedPage> {
-  const context = await test.browser.newContext({ locale: options.locale, viewport: { width: 1100, height: 720 } });
+  const context = await test.browser.newContext({ locale: options.locale, viewport: options.viewport ?? DEFAULT_WINDOW });
   const base = options.withServer ? SERVER_BUILD_URL : BASE_URL;
   if (!base) throw new Error('run the browser tests with "npm run e2e"');
   const reachable = options.withServer ? [`${base}/`, `http://127.0.0.1:${FAKE_SERVER_PORT}/`] : [`${base}/`];

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "../../facilities/signing.hpp"
+#include <nlohmann/json.hpp>
+
 #include "fakes/fake_league_client.hpp"
 #include "fakes/test_certificates.hpp"
 #include "platform/windows/wide_text.hpp"

@@ -4,6 +4,7 @@ import { useI18n } from '../../i18n';
 import { formatRiotId, type LocalIdentity } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
 import { linkErrorText } from './linkErrorText';
+import { ConfirmBox } from '../ConfirmBox';
 
 export type LinkFlowState =
   | { readonly kind: 'idle' }
@@ -56,7 +57,7 @@ export function AccountLinkFlow({ account, platform }: AccountLinkFlowProps) {
     const label = platform === null ? '?' : isPlatform(platform) ? platformLabel(platform) : platform;
     return (
       <div className="link-flow">
-        <div className="confirm" role="alertdialog">
+        <ConfirmBox>
           <p>{t('account.linkConfirm', { riotId: formatRiotId(flow.identity), platform: label })}</p>
           <button type="button" className="primary" onClick={() => void confirm(flow.identity)}>
             {t('account.linkYes')}
@@ -64,7 +65,7 @@ export function AccountLinkFlow({ account, platform }: AccountLinkFlowProps) {
           <button type="button" onClick={() => setFlow({ kind: 'idle' })}>
             {t('setup.cancel')}
           </button>
-        </div>
+        </ConfirmBox>
       </div>
     );
   }

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/I18nProvider';
+import { ApiError } from '../../server/api';
 import type { AccountState } from '../../server/useAccount';
 import { matchPage, matchSummary } from '../../test-support/match-records';
 import { accountHolder, CHAMPIONS, linkedAccount, signedIn } from '../../test-support/view-stubs';
@@ -49,7 +50,8 @@ describe('the match history', () => {
     const held = heldSource();
     const onOpen = vi.fn();
     wrap(historyView(held.source, signedIn('tok'), onOpen));
-    expect(screen.getByText('No games with these filters.')).toBeTruthy();
+    // Not "no games" before the server has answered.
+    expect(screen.getByRole('status').textContent).toBe('Loading meta data…');
     expect(held.pending[0]!.query).toEqual({ puuid: 'puuid-1', limit: 20 });
     expect(Object.keys(held.pending[0]!.query)).toEqual(['puuid', 'limit']);
     await held.answer(
@@ -113,14 +115,42 @@ describe('the match history', () => {
     expect(moreButton()).toBeNull();
   });
 
-  it('keeps its rows when a first page fails', async () => {
+  it('keeps its rows when a first page fails, without continuing them under the new filters', async () => {
     const held = heldSource();
     wrap(historyView(held.source));
     await held.answer(matchPage([matchSummary('a')], 'c1'));
     choose('All roles', 'top');
-    await held.answer(new Error('RATE_LIMITED'));
+    await held.answer(new ApiError(429, 'RATE_LIMITED'));
     expect(rows()).toHaveLength(1);
-    expect(moreButton()).not.toBeNull();
+    expect(moreButton()).toBeNull();
+  });
+
+  it('continues only the current filters\' pages: never the old cursor, never an old page appended', async () => {
+    const held = heldSource();
+    wrap(historyView(held.source));
+    await held.answer(matchPage([matchSummary('solo-1', { queueId: 420 })], 'solo-cursor'));
+    fireEvent.click(moreButton()!);
+    choose('All queues', '440');
+    // The Solo/Duo rows stay until the Flex page comes, but cannot be continued.
+    expect(rows()).toHaveLength(1);
+    expect(moreButton()).toBeNull();
+    await held.answer(matchPage([matchSummary('solo-2', { queueId: 420 })], 'solo-cursor-2'));
+    await held.answer(matchPage([matchSummary('flex-1', { queueId: 440 })], 'flex-cursor'));
+    fireEvent.click(moreButton()!);
+    expect(held.pending[0]!.query).toEqual({ puuid: 'puuid-1', queue: 440, limit: 20, cursor: 'flex-cursor' });
+    await held.answer(matchPage([matchSummary('flex-2', { queueId: 440 })]));
+    expect(rows().map((row) => row.textContent)).toEqual([expect.stringContaining('Flex'), expect.stringContaining('Flex')]);
+  });
+
+  it.each([
+    ['the server cannot be reached', new ApiError(0, 'OFFLINE'), 'No connection to Larkspiral: your profile is not available right now.'],
+    ['the server fails', new ApiError(500, 'INTERNAL'), ''],
+  ])('does not claim there are no games when %s', async (_, error, text) => {
+    const held = heldSource();
+    wrap(historyView(held.source));
+    await held.answer(error);
+    expect(document.querySelector('section')?.querySelector(':scope > p')?.textContent ?? '').toBe(text);
+    expect(screen.queryByText('No games with these filters.')).toBeNull();
   });
 
   it.each([

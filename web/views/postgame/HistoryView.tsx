@@ -9,7 +9,7 @@ import { activeAccount } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
 import { serverMatchSource, type MatchSource } from './matchSource';
 import { ChampionIcon } from '../draft/ChampionIcon';
-import { useMatchHistory } from './useMatchHistory';
+import { useMatchHistory, type HistoryStatus } from './useMatchHistory';
 
 export const HISTORY_QUEUES = [420, 440, 400] as const;
 
@@ -68,7 +68,7 @@ export function HistoryView({ account, champions, onOpen, onBack, source = serve
       </div>
 
       {history.rows.length === 0 ? (
-        <p className="muted">{t('history.empty')}</p>
+        <EmptyHistory status={history.status} />
       ) : (
         <ul className="matches card">
           {history.rows.map((match, i) => (
@@ -91,4 +91,31 @@ export function HistoryView({ account, champions, onOpen, onBack, source = serve
       )}
     </section>
   );
+}
+
+/**
+ * What stands in place of the rows: "no games" only once the server has said so (or nothing can
+ * be asked); a wait and an unreachable server say what they are.
+ */
+function EmptyHistory({ status }: { readonly status: HistoryStatus }) {
+  const { t } = useI18n();
+  switch (status) {
+    case 'loading':
+      return (
+        <p className="muted" role="status">
+          {t('assistant.loading')}
+        </p>
+      );
+    case 'offline':
+      return (
+        <p className="muted" role="status">
+          {t('account.offline')}
+        </p>
+      );
+    case 'failed':
+      // Another failure says nothing, as before: there is no text for it, and "no games" would be untrue.
+      return null;
+    default:
+      return <p className="muted">{t('history.empty')}</p>;
+  }
 }

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Role } from '../../engine/types';
+import { ApiError } from '../../server/api';
 import type { MatchPage, MatchQuery, MatchSource, MatchSummary } from './matchSource';
 
 export const HISTORY_PAGE_SIZE = 20;
@@ -20,38 +21,66 @@ export function historyQuery(puuid: string, filters: HistoryFilters, cursor: str
   };
 }
 
+/**
+ * How the current question's first page stands: not asked (no session or account), on its way,
+ * answered, or failed because the server could not be reached or for another reason.
+ */
+export type HistoryStatus = 'idle' | 'loading' | 'ready' | 'offline' | 'failed';
+
 export interface MatchHistory {
   readonly rows: readonly MatchSummary[];
-  /** Null when there is no further page (or no page yet). */
+  /** The next page of the current question; null when there is none, or the rows answer an older one. */
   readonly cursor: string | null;
+  readonly status: HistoryStatus;
   readonly loadingMore: boolean;
   readonly more: () => void;
 }
 
+/** The pages on screen and the question they answer. */
+interface Pages {
+  readonly question: string;
+  readonly pages: readonly MatchPage[];
+}
+
+const NO_PAGES: Pages = { question: '', pages: [] };
+
 /**
  * Pages of the player's matches for the filters. The first page replaces every page whenever the
- * token, the account or a filter changes; "more" appends the next page. Failures change nothing,
- * and answers for filters that are no longer current, or after the view has gone, are dropped.
+ * token, the account or a filter changes; "more" appends the next page of the same question only.
+ * The old rows stay on screen until the new question's first page arrives, but they are never
+ * continued with the new filters. Failures change no rows, and answers for a question that is no
+ * longer current, or after the view has gone, are dropped.
  */
 export function useMatchHistory(token: string | null, puuid: string | null, filters: HistoryFilters, source: MatchSource): MatchHistory {
-  const [pages, setPages] = useState<readonly MatchPage[]>([]);
+  const [shown, setShown] = useState<Pages>(NO_PAGES);
+  const [status, setStatus] = useState<HistoryStatus>('idle');
   const [loadingMore, setLoadingMore] = useState(false);
   // Bumped on every change of the question, so older answers can tell they are stale.
   const generation = useRef(0);
   const { queue, role } = filters;
+  const question = JSON.stringify([token, puuid, queue, role]);
 
   useEffect(() => {
     generation.current += 1;
     const mine = generation.current;
     setLoadingMore(false);
-    if (!token || !puuid) return;
+    if (!token || !puuid) {
+      setStatus('idle');
+      return;
+    }
+    setStatus('loading');
     source.history(token, historyQuery(puuid, { queue, role }, null)).then(
       (page) => {
-        if (generation.current === mine) setPages([page]);
+        if (generation.current !== mine) return;
+        setShown({ question, pages: [page] });
+        setStatus('ready');
       },
-      () => {},
+      (error: unknown) => {
+        if (generation.current !== mine) return;
+        setStatus(error instanceof ApiError && error.code === 'OFFLINE' ? 'offline' : 'failed');
+      },
     );
-  }, [token, puuid, queue, role, source]);
+  }, [token, puuid, queue, role, question, source]);
 
   useEffect(
     () => () => {
@@ -61,7 +90,8 @@ export function useMatchHistory(token: string | null, puuid: string | null, filt
     [],
   );
 
-  const cursor = pages.length > 0 ? (pages[pages.length - 1]!.nextCursor ?? null) : null;
+  const current = shown.question === question ? shown.pages : [];
+  const cursor = current.length > 0 ? (current[current.length - 1]!.nextCursor ?? null) : null;
 
   const more = useCallback(() => {
     if (!token || !puuid || cursor === null || loadingMore) return;
@@ -70,14 +100,15 @@ export function useMatchHistory(token: string | null, puuid: string | null, filt
     source.history(token, historyQuery(puuid, { queue, role }, cursor)).then(
       (page) => {
         if (generation.current !== mine) return;
-        setPages((current) => [...current, page]);
+        // Only ever appended to the pages of the question it continues.
+        setShown((now) => (now.question === question ? { question, pages: [...now.pages, page] } : now));
         setLoadingMore(false);
       },
       () => {
         if (generation.current === mine) setLoadingMore(false);
       },
     );
-  }, [token, puuid, queue, role, cursor, loadingMore, source]);
+  }, [token, puuid, queue, role, question, cursor, loadingMore, source]);
 
-  return { rows: pages.flatMap((page) => page.matches), cursor, loadingMore, more };
+  return { rows: shown.pages.flatMap((page) => page.matches), cursor, status, loadingMore, more };
 }

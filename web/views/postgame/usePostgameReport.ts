@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { parseDateText } from '../../i18n/dateText';
 import type { LinkedAccount } from '../../server/records';
 import type { MatchSource, MatchSummary, PostgameReport } from './matchSource';
 
@@ -18,7 +19,8 @@ export interface PostgameSearch {
 /** Whether the server's most recent match is the game that just ended. */
 export function isNewMatch(match: MatchSummary, endedAfter: number | null): boolean {
   if (endedAfter === null) return true;
-  return Date.parse(match.gameStart) >= endedAfter - START_TOLERANCE_MS;
+  const start = parseDateText(match.gameStart);
+  return start !== null && start >= endedAfter - START_TOLERANCE_MS;
 }
 
 export interface PostgameRequest {

@@ -87,14 +87,37 @@ describe('SettingsPanel layout', () => {
 describe('SettingsPanel changes', () => {
   it.each([
     ['Reference tier for the data', 'gold', { tier: 'gold' }],
-    ['Meta ↔ My pool', '0.8', { metaVsPool: 0.8 }],
-    ['Meta ↔ My pool', '0.30000000000000004', { metaVsPool: 0.3 }],
     ['Flash on', 'F', { flashKey: 'F' }],
   ])('sends a change of %s as one setting', (name, value, partial) => {
     const account = fakeAccount({ status: 'anonymous' });
     renderIn('en_US', panel(account));
     fireEvent.change(control(name), { target: { value } });
     expect(account.updateSettings).toHaveBeenCalledExactlyOnceWith(partial);
+  });
+
+  it('lets the slider follow a drag and sends one change when it is let go, on the 0.1 grid', () => {
+    const account = fakeAccount(signedIn(THREE));
+    renderIn('en_US', panel(account));
+    const slider = control('Meta ↔ My pool');
+    for (const step of ['0.4', '0.5', '0.6', '0.7', '0.8']) fireEvent.change(slider, { target: { value: step } });
+    expect(slider.value).toBe('0.8');
+    expect(account.updateSettings).not.toHaveBeenCalled();
+    fireEvent.pointerUp(slider);
+    expect(account.updateSettings).toHaveBeenCalledExactlyOnceWith({ metaVsPool: 0.8 });
+    // Until the server answers, the server's value.
+    expect(slider.value).toBe('0.3');
+
+    fireEvent.change(slider, { target: { value: '0.30000000000000004' } });
+    fireEvent.change(slider, { target: { value: '0.4' } });
+    fireEvent.keyUp(slider, { key: 'ArrowRight' });
+    expect(account.updateSettings).toHaveBeenLastCalledWith({ metaVsPool: 0.4 });
+    // A drag that ends outside the control, and one that ends where it began.
+    fireEvent.change(slider, { target: { value: '1' } });
+    fireEvent.pointerUp(window);
+    expect(account.updateSettings).toHaveBeenLastCalledWith({ metaVsPool: 1 });
+    fireEvent.change(slider, { target: { value: '0.3' } });
+    fireEvent.blur(slider);
+    expect(account.updateSettings).toHaveBeenCalledTimes(3);
   });
 
   it('keeps showing the server value after a change until the holder reports the new one', () => {
@@ -188,6 +211,8 @@ describe('SettingsPanel privacy', () => {
     const box = screen.getByRole('alertdialog');
     expect(box.className).toBe('confirm');
     expect(within(box).getByText(/^Your Larkspiral account and all your data/)).toBeTruthy();
+    // The harmless answer has the focus: a stray key press cancels.
+    expect(document.activeElement).toBe(within(box).getByRole('button', { name: 'Cancel' }));
     fireEvent.click(within(box).getByRole('button', { name: 'Cancel' }));
     expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(account.deleteAccount).not.toHaveBeenCalled();

@@ -1,9 +1,10 @@
-import { useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { isPlatform, platformLabel } from '../../host/platform';
 import type { ShellSettings } from '../../host/shellServices';
 import { LOCALE_NAMES, LOCALES, isLocale, useI18n } from '../../i18n';
 import { TIER_BUCKETS, formatRiotId, type LinkedAccount, type TierBucket } from '../../server/records';
 import type { AccountHolder } from '../../server/useAccount';
+import { ConfirmBox } from '../ConfirmBox';
 import { LicencesPanel } from './LicencesPanel';
 
 export interface SettingsPanelProps {
@@ -64,17 +65,10 @@ export function SettingsPanel({ account, system }: SettingsPanelProps) {
         <span>{t('settings.metaVsPool')}</span>
         <span className="slider">
           <span className="small muted">{t('settings.meta')}</span>{' '}
-          <input
-            type="range"
-            min={0}
-            max={1}
-            step={0.1}
+          <MetaVsPoolSlider
             value={settings.metaVsPool}
-            aria-label={t('settings.metaVsPool')}
-            onChange={(event) => {
-              const metaVsPool = sliderValue(event.target.value);
-              if (metaVsPool !== null) void account.updateSettings({ metaVsPool }).catch(() => {});
-            }}
+            label={t('settings.metaVsPool')}
+            onCommit={(metaVsPool) => void account.updateSettings({ metaVsPool }).catch(() => {})}
           />{' '}
           <span className="small muted">{t('settings.myPool')}</span>
         </span>
@@ -120,6 +114,51 @@ export function SettingsPanel({ account, system }: SettingsPanelProps) {
       {signedIn && <Privacy account={account} />}
       <LicencesPanel />
     </details>
+  );
+}
+
+/**
+ * The slider follows the pointer or the keys freely and sends one change when the player lets go
+ * (pointer or key release, or leaving the control), not one per step: each step would be a request,
+ * and the thumb would jump back to the server's value in the middle of a drag.
+ */
+function MetaVsPoolSlider({ value, label, onCommit }: { readonly value: number; readonly label: string; readonly onCommit: (value: number) => void }) {
+  const [moving, setMoving] = useState<number | null>(null);
+  const latest = useRef<{ moving: number | null; value: number; onCommit: (value: number) => void }>({ moving, value, onCommit });
+  latest.current = { moving, value, onCommit };
+
+  const commit = useCallback(() => {
+    const { moving: chosen, value: held, onCommit: send } = latest.current;
+    if (chosen === null) return;
+    latest.current.moving = null;
+    setMoving(null);
+    if (chosen !== held) send(chosen);
+  }, []);
+
+  // A drag may end outside the control.
+  const dragging = moving !== null;
+  useEffect(() => {
+    if (!dragging) return;
+    window.addEventListener('pointerup', commit);
+    return () => window.removeEventListener('pointerup', commit);
+  }, [dragging, commit]);
+
+  return (
+    <input
+      type="range"
+      min={0}
+      max={1}
+      step={0.1}
+      value={moving ?? value}
+      aria-label={label}
+      onChange={(event) => {
+        const next = sliderValue(event.target.value);
+        if (next !== null) setMoving(next);
+      }}
+      onPointerUp={commit}
+      onKeyUp={commit}
+      onBlur={commit}
+    />
   );
 }
 
@@ -195,15 +234,16 @@ function Privacy({ account }: { readonly account: AccountHolder }) {
         </p>
       )}
       {confirmingDelete && (
-        <div className="confirm" role="alertdialog">
+        <ConfirmBox>
           <p>{t('account.deleteConfirm')}</p>
           <button type="button" className="danger" onClick={deleteAccount}>
             {t('account.deleteYes')}
           </button>{' '}
-          <button type="button" onClick={() => setConfirmingDelete(false)}>
+          {/* Focus on the harmless answer: a stray key press must not delete everything. */}
+          <button type="button" data-initial-focus onClick={() => setConfirmingDelete(false)}>
             {t('setup.cancel')}
           </button>
-        </div>
+        </ConfirmBox>
       )}
     </>
   );

@@ -247,17 +247,24 @@ describe('SetupPanel imports', () => {
     expect([alert.textContent, alert.className]).toEqual([text, 'bad small']);
   });
 
-  it('ends an unreadable answer in the error line', async () => {
+  it.each<[string, unknown]>([
+    ['lcu_import_runes', null],
+    ['lcu_import_runes', { status: 'needsConfirmation', pageId: 'x', pageName: 'Old' }],
+    ['lcu_import_items', { status: 'imported' }],
+    ['lcu_import_items', 'imported'],
+  ])('ends the unreadable answer of %s %j in the error text, not a script error', async (cmd, answer) => {
     useSetupGives(setupWith());
     host = installFakeHost();
-    host.respond('lcu_import_runes', null);
+    host.respond(cmd, answer);
     panel();
+    const label = cmd === 'lcu_import_runes' ? 'Import runes' : 'Import build';
     await act(async () => {
-      fireEvent.click(screen.getByRole('button', { name: 'Import runes' }));
+      fireEvent.click(screen.getByRole('button', { name: label }));
       await host!.settle();
     });
-    expect(screen.getByRole('alert').textContent).toMatch(/^Could not import: /);
-    expect((screen.getByRole('button', { name: 'Import runes' }) as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.getByRole('alert').textContent).toBe('Could not import: client_error');
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect((screen.getByRole('button', { name: label }) as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('outside the host answers at once that the client is needed, sending nothing', () => {

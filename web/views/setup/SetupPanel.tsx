@@ -11,7 +11,8 @@ import type { Draft } from '../clientLink';
 import type { TraitsMap } from '../engineLink';
 import { championText } from '../draft/championLabel';
 import { useReasonText } from '../draft/useReasonText';
-import { importErrorText, itemSetRequest, runePageRequest } from './importRequests';
+import { importErrorText, itemSetRequest, readImportResult, runePageRequest } from './importRequests';
+import { ConfirmBox } from '../ConfirmBox';
 import { ImportResultLine } from './ImportResultLine';
 import { IDLE, type ImportState, type ItemImportState } from './importState';
 import { ItemBlock } from './ItemBlock';
@@ -97,6 +98,7 @@ function SetupView(props: SetupViewProps) {
     const request = runePageRequest(shownRunePage(setup.runes, runeChoice), championName, replacePageId);
     // An answer that cannot be read ends in the error line too, never in a button stuck at busy.
     lcuImportRunes(request)
+      .then(readImportResult)
       .then((answer) =>
         setRuneImport(
           answer.status === 'imported'
@@ -115,6 +117,7 @@ function SetupView(props: SetupViewProps) {
     }
     setItemImport({ kind: 'busy' });
     lcuImportItems(itemSetRequest(setup.championId, championName, setup.items, t))
+      .then(readImportResult)
       .then((answer) => setItemImport({ kind: 'done', text: t('setup.importedItems', { name: answer.status === 'imported' ? answer.name : '' }) }))
       .catch((error: unknown) => setItemImport({ kind: 'error', text: importErrorText(error, t) }));
   };
@@ -135,7 +138,7 @@ function SetupView(props: SetupViewProps) {
           <div className="setup-actions">
             <ImportButton busy={runeImport.kind === 'busy'} label={t('setup.importRunes')} onPress={() => importRunes(null)} />
             {runeImport.kind === 'confirm' && (
-              <div className="confirm" role="alertdialog" aria-labelledby={confirmId}>
+              <ConfirmBox key={runeImport.pageId} labelledBy={confirmId}>
                 <p id={confirmId}>{t('setup.replaceConfirm', { name: runeImport.pageName })}</p>
                 <div className="setup-actions">
                   <button type="button" className="primary" onClick={() => importRunes(runeImport.pageId)}>
@@ -145,7 +148,7 @@ function SetupView(props: SetupViewProps) {
                     {t('setup.cancel')}
                   </button>
                 </div>
-              </div>
+              </ConfirmBox>
             )}
             <ImportResultLine state={runeImport} />
           </div>

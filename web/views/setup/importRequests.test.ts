@@ -39,7 +39,10 @@ describe('importErrorText', () => {
   it.each<[unknown, string]>([
     ['not_connected', 'Open the LoL client to import.'],
     ['client_error', 'Could not import: client_error'],
-    [new Error('Command lcu_import_runes not found'), 'Could not import: Command lcu_import_runes not found'],
+    ['Command lcu_import_runes not found', 'Could not import: Command lcu_import_runes not found'],
+    // A script error's message is no word of the host's.
+    [new TypeError("Cannot read properties of null (reading 'status')"), 'Could not import: client_error'],
+    [null, 'Could not import: client_error'],
   ])('reads %o', (error, text) => {
     expect(importErrorText(error, t)).toBe(text);
   });

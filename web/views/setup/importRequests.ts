@@ -1,5 +1,6 @@
 import type { EnemyBucket, ItemSetup, RuneSetup } from '../../engine';
-import type { ItemBlock, ItemSetRequest, RunePageRequest } from '../../host/commands';
+import { z } from 'zod';
+import type { ImportResult, ItemBlock, ItemSetRequest, RunePageRequest } from '../../host/commands';
 import type { Translator } from '../../i18n/translator';
 
 /** The rune page on screen as the import command takes it. */
@@ -39,9 +40,27 @@ export function itemSetRequest(championId: number, championName: string, items: 
   return { championId, championName, blocks: itemBlocks(items, t) };
 }
 
-/** The failure of an import as the player reads it. */
+const importResultSchema = z.discriminatedUnion('status', [
+  z.object({ status: z.literal('imported'), name: z.string() }),
+  z.object({ status: z.literal('needsConfirmation'), pageId: z.number().int(), pageName: z.string() }),
+]);
+
+/** The word shown for an import whose answer or failure cannot be read. */
+export const UNREADABLE_IMPORT = 'client_error';
+
+/** An import's answer, checked: one that cannot be read fails as a client error. */
+export function readImportResult(answer: unknown): ImportResult {
+  const result = importResultSchema.safeParse(answer);
+  if (!result.success) throw UNREADABLE_IMPORT;
+  return result.data;
+}
+
+/**
+ * The failure of an import as the player reads it: the host's error word (or its own text), never
+ * a script error's message.
+ */
 export function importErrorText(error: unknown, t: Translator): string {
   if (error === 'not_connected') return t('setup.needsClient');
-  const word = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+  const word = typeof error === 'string' && error !== '' ? error : UNREADABLE_IMPORT;
   return t('setup.importError', { error: word });
 }

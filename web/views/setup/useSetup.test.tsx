@@ -74,4 +74,7 @@ it('has no input without a lock, and nothing without a bundle or champion data',
   rerender({ draft: null, meta: { status: 'unavailable' }, champions: { status: 'loading' } });
   expect(result.current).toMatchObject({ data: null, names: null, input: null, setup: null, statics: { status: 'loading' } });
   expect(engine.buildSetup).not.toHaveBeenCalled();
+  // Champion data that failed never brings static data: a failure, so the panel stops waiting.
+  rerender({ draft: null, meta: META, champions: { status: 'error' } });
+  expect(result.current).toMatchObject({ names: null, setup: null, statics: { status: 'error' } });
 });

@@ -7,6 +7,8 @@ import type { BundleState } from '../../server/useStatsBundle';
 import type { Draft } from '../clientLink';
 import type { StatsIndex, TraitsMap } from '../engineLink';
 
+const STATIC_DATA_FAILED: GameStaticData = { status: 'error' };
+
 export interface SetupState {
   readonly data: StatsIndex | null;
   readonly statics: GameStaticData;
@@ -19,7 +21,9 @@ export interface SetupState {
 export function useSetup(draft: Draft | null, meta: BundleState, champions: ChampionData, traits: TraitsMap): SetupState {
   const { locale } = useI18n();
   const data = meta.status === 'ready' || meta.status === 'offline' ? meta.data : null;
-  const statics = useStaticData(champions.status === 'ready' ? champions.version : null, locale);
+  const loaded = useStaticData(champions.status === 'ready' ? champions.version : null, locale);
+  // Without champion data no static data is ever asked for: that is a failure, not a wait.
+  const statics: GameStaticData = champions.status === 'error' ? STATIC_DATA_FAILED : loaded;
   const fresh = useMemo(() => (draft !== null && data !== null ? buildSetupInput(draft, data) : null), [draft, data]);
   // Each champ-select event gives a new draft and so a new input record; an input of the same
   // content keeps the earlier record, so the setup is only rebuilt when the question changes.
