@@ -14,10 +14,20 @@ LARK_STATIC_ORIGIN ?= https://ddragon.leagueoflegends.com
 export LARK_SERVER_ORIGIN LARK_STATIC_ORIGIN
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
+# Paths relative to the source tree, and no build folder in the hash: the demo build folder then
+# reuses the objects of the normal one instead of compiling everything a second time.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DLARK_SERVER_ORIGIN=$(LARK_SERVER_ORIGIN) -DLARK_STATIC_ORIGIN=$(LARK_STATIC_ORIGIN) \
   $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run test deps deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean \
+# `make demo`: the same program against the fakes on loopback, in folders of its own.
+DEMO_BUILD ?= build-demo
+DEMO_SERVER_PORT ?= 47631
+DEMO_STATIC_PORT ?= 47632
+DEMO_ORIGINS := LARK_SERVER_ORIGIN=http://127.0.0.1:$(DEMO_SERVER_PORT) LARK_STATIC_ORIGIN=http://127.0.0.1:$(DEMO_STATIC_PORT)
+
+.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean \
   windows test-windows windows-installer
 
 run: deps-runtime web
@@ -25,7 +35,7 @@ run: deps-runtime web
 	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
 	./$(BUILD)/larkspiral
 
-test: deps web native native-asan test-native test-asan test-web test-e2e test-windows
+test: deps web native native-asan test-native test-asan test-web test-e2e test-demo test-windows
 	@echo "all tests passed"
 
 deps:
@@ -88,5 +98,22 @@ windows-installer: windows
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
+# The interface with loopback origins in web/dist-demo, the end-to-end host that trusts the fake
+# client's root embedding it, and the fakes, all in $(DEMO_BUILD).
+demo-build:
+	cd web && $(DEMO_ORIGINS) LARK_WEB_OUT_DIR=dist-demo npm run build
+	cmake -S . -B $(DEMO_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=ON \
+	  -DLARK_WEB_DIST=$(CURDIR)/web/dist-demo \
+	  -DLARK_SERVER_ORIGIN=http://127.0.0.1:$(DEMO_SERVER_PORT) -DLARK_STATIC_ORIGIN=http://127.0.0.1:$(DEMO_STATIC_PORT)
+	cmake --build $(DEMO_BUILD) -j $(JOBS) --target larkspiral-e2e lark-fake-league-client lark-fake-live-game lark_xwindow
+
+demo: deps demo-build
+	DEMO_SERVER_PORT=$(DEMO_SERVER_PORT) DEMO_STATIC_PORT=$(DEMO_STATIC_PORT) tools/demo.sh $(DEMO_BUILD)
+
+# The demo under Xvfb, with a screenshot and a check of the page at every step.
+test-demo: demo-build
+	DEMO_SERVER_PORT=$(DEMO_SERVER_PORT) DEMO_STATIC_PORT=$(DEMO_STATIC_PORT) \
+	  tests/platform/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) web/dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo

@@ -13,7 +13,7 @@ runtime_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
-  xvfb xauth dbus-x11 gnome-keyring chromium imagemagick
+  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick
 )
 # The Windows cross build and its tests under Wine; dpkg-dev unpacks Debian source packages.
 windows_pkgs=(

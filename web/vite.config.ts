@@ -4,7 +4,8 @@ import { fileURLToPath } from 'node:url';
 import { buildOutputCheckPlugin, chunkFileName, licenceNoticesPlugin } from './tools/build-plugins.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
-const outDir = `${here}dist`;
+// LARK_WEB_OUT_DIR (relative to web/) puts a build with other origins beside the normal one.
+const outDir = `${here}${process.env.LARK_WEB_OUT_DIR ?? 'dist'}`;
 
 // The page lives in theme/; everything else is imported from the sibling folders.
 // File names are fixed (no content hashes): the host embeds exactly these files.

@@ -80,7 +80,8 @@ void schedule_page_text_dump(Shell& shell) {
 }
 
 // End-to-end runs drive the page's commands: with LARK_E2E_PAGE_SCRIPT naming a script file, the
-// host runs it once in the page as soon as the page shows the connection to the League client.
+// host runs it once in the page as soon as the page shows the connection to the League client
+// (in either language).
 void schedule_page_script(Shell& shell) {
   const char* file = std::getenv("LARK_E2E_PAGE_SCRIPT");
   if (file == nullptr || *file == '\0') return;
@@ -105,7 +106,7 @@ void schedule_page_script(Shell& shell) {
       return G_SOURCE_REMOVE;
     }
     (*held)->shell->view().evaluate(
-        "!!document.body && /connected to/i.test(document.body.innerText)",
+        "!!document.body && /connected to|conectado al/i.test(document.body.innerText)",
         [p = *held](std::optional<std::string> shown) {
           if (p->ran || shown.value_or("false") != "true") return;
           p->ran = true;

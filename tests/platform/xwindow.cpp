@@ -2,10 +2,12 @@
 // whether it is mapped, and asks it to close the way a window manager does (WM_DELETE_WINDOW).
 //   lark_xwindow state <title>   prints "viewable", "unmapped" or "missing"
 //   lark_xwindow close <title>   exits 1 when no such window exists
+//   lark_xwindow resize <title> <width> <height>   exits 1 when no such window exists
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,7 +33,7 @@ Window find(Display* d, Window w, const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 && argc != 5) return 2;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return 2;
   Window w = find(d, DefaultRootWindow(d), argv[2]);
@@ -57,6 +59,13 @@ int main(int argc, char** argv) {
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (what == "resize" && argc == 5) {
+    if (!w) return 1;
+    XResizeWindow(d, w, static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
     XFlush(d);
     XCloseDisplay(d);
     return 0;

@@ -55,7 +55,14 @@ export function readFixture(locale: string, name: string): unknown {
   return JSON.parse(readFileSync(resolve(FIXTURE_ROOT, FIXTURE_VERSION, 'data', locale, name), 'utf8'));
 }
 
-function fixtureAnswer(path: string): { status: number; type: string; body: Buffer | string } {
+export interface FakeStaticDataOptions {
+  /** 0 (the default) picks a free port. */
+  readonly port?: number;
+  /** The picture for an image path, instead of the 1x1 pixel. */
+  readonly picture?: (path: string) => { readonly type: string; readonly body: Buffer | string };
+}
+
+function fixtureAnswer(path: string, options: FakeStaticDataOptions): { status: number; type: string; body: Buffer | string } {
   if (path === '/api/versions.json') {
     return { status: 200, type: 'application/json', body: readFileSync(resolve(FIXTURE_ROOT, 'versions.json')) };
   }
@@ -65,11 +72,11 @@ function fixtureAnswer(path: string): { status: number; type: string; body: Buff
     const file = resolve(FIXTURE_ROOT, FIXTURE_VERSION, 'data', parts[4]!, parts[5]!);
     return { status: 200, type: 'application/json', body: readFileSync(file) };
   }
-  if (parts[1] === 'cdn' && parts.includes('img')) return { status: 200, type: 'image/png', body: PIXEL };
+  if (parts[1] === 'cdn' && parts.includes('img')) return { status: 200, ...(options.picture?.(path) ?? { type: 'image/png', body: PIXEL }) };
   return { status: 404, type: 'text/plain', body: 'not found' };
 }
 
-export function startFakeStaticData(): Promise<FakeStaticData> {
+export function startFakeStaticData(options: FakeStaticDataOptions = {}): Promise<FakeStaticData> {
   const scripted = new Map<string, StaticAnswer>();
   const requests: string[] = [];
   const server = createServer((request, response) => {
@@ -87,13 +94,13 @@ export function startFakeStaticData(): Promise<FakeStaticData> {
         response.writeHead(script.status ?? 200, { ...cors, 'Content-Type': 'application/json' }).end(body);
         return;
       }
-      const found = fixtureAnswer(path);
+      const found = fixtureAnswer(path, options);
       response.writeHead(found.status, { ...cors, 'Content-Type': found.type }).end(found.body);
     });
   });
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(options.port ?? 0, '127.0.0.1', () => {
       const origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
       resolvePromise({
         origin,

@@ -2,10 +2,12 @@
 // lockfile, and plays the scenario's WebSocket frames to every client that subscribes.
 //
 //   lark-fake-league-client --scenario FILE --lockfile-dir DIR [--certs-dir DIR] [--plays N]
-//                           [--account]
+//                           [--account] [--gate-dir DIR]
 //
 // With --account it also serves a signed-in account (summoner, rune pages, item sets) for the
-// import and identity commands.
+// import and identity commands. A frame item {"gate": NAME} holds the frames after it until the
+// file NAME exists in the --gate-dir folder, so a driver can wait for what the program shows
+// before the scenario goes on; without --gate-dir gates are passed at once.
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
 // until it has played the frames N times).
@@ -41,7 +43,7 @@ void on_signal(int) {
 
 int usage() {
   std::cerr << "usage: lark-fake-league-client --scenario FILE --lockfile-dir DIR "
-               "[--certs-dir DIR] [--plays N] [--account]\n";
+               "[--certs-dir DIR] [--plays N] [--account] [--gate-dir DIR]\n";
   return 2;
 }
 
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
   std::string certs_dir;
   long plays = 0;  // 0: forever
   bool account = false;
+  std::string gate_dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -98,6 +101,8 @@ int main(int argc, char** argv) {
       plays = std::stol(next());
     else if (arg == "--account")
       account = true;
+    else if (arg == "--gate-dir")
+      gate_dir = next();
     else
       return usage();
   }
@@ -120,10 +125,27 @@ int main(int argc, char** argv) {
                      FakeRoute{route.value("status", 200u), body_text(route),
                                std::chrono::milliseconds(route.value("delayMs", 0))});
     }
-    if (account) lark::fakes::serve_account(fake);
-    std::vector<FakeFrame> frames;
+    if (account) {
+      // A scenario may narrow the account's rune page slots ({"account": {"ownedPageCount": N}}).
+      lark::fakes::FakeAccount fake_account;
+      if (scenario.contains("account")) {
+        fake_account.owned_page_count =
+            scenario.at("account").value("ownedPageCount", fake_account.owned_page_count);
+      }
+      lark::fakes::serve_account(fake, fake_account);
+    }
+    // The frames in parts: each part after the first waits for its gate.
+    struct Part {
+      std::string gate;
+      std::vector<FakeFrame> frames;
+    };
+    std::vector<Part> parts(1);
     for (const auto& item : scenario.value("frames", nlohmann::json::array())) {
-      frames.push_back(read_frame(item));
+      if (item.contains("gate")) {
+        parts.push_back(Part{item.at("gate").get<std::string>(), {}});
+      } else {
+        parts.back().frames.push_back(read_frame(item));
+      }
     }
     const std::string password = scenario.value("password", "fake-password");
     lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
@@ -141,10 +163,21 @@ int main(int argc, char** argv) {
       if (!fake.wait_for_websocket_messages(subscriptions_seen + 4, 200ms)) continue;
       subscriptions_seen = fake.websocket_messages().size();
       const std::size_t opened = fake.websockets_opened();
-      fake.push_frames(frames);
       ++played;
       std::cout << "playing the scenario to client " << opened << "\n" << std::flush;
-      while (!g_stop && !fake.wait_for_websocket_end(200ms)) {
+      bool ended = false;
+      for (const auto& part : parts) {
+        if (!part.gate.empty() && !gate_dir.empty()) {
+          const auto file = std::filesystem::path(gate_dir) / part.gate;
+          while (!g_stop && !ended && !std::filesystem::exists(file)) {
+            ended = fake.wait_for_websocket_end(100ms);
+          }
+          if (g_stop || ended) break;
+          std::cout << "gate " << part.gate << " passed\n" << std::flush;
+        }
+        fake.push_frames(part.frames);
+      }
+      while (!g_stop && !ended && !fake.wait_for_websocket_end(200ms)) {
       }
     }
     std::filesystem::remove(std::filesystem::path(lockfile_dir) / "lockfile");
