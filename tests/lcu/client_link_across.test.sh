@@ -19,10 +19,10 @@ for _ in $(seq 200); do
 done
 [ -s "$work/lockfile/lockfile" ] || { cat "$work/fake.out" >&2; echo "the fake wrote no lockfile" >&2; exit 1; }
 
-# The connection event, then the scenario's events up to the champion select session.
+# The connection and the client's state on connect, then the first frame: champion select.
 status=0
 timeout 120 "$wine_run" "$probe" --lockfile-dir "$work/lockfile" --trusted-pem "$work/certs/root.pem" \
-  --exit-after 4 >"$work/probe.out" 2>"$work/probe.err" || status=$?
+  --exit-after 6 >"$work/probe.out" 2>"$work/probe.err" || status=$?
 if [ "$status" -ne 0 ] || ! grep -q '"ChampSelect"' "$work/probe.out"; then
   echo "--- probe (exit $status)" >&2; cat "$work/probe.out" "$work/probe.err" >&2
   echo "--- fake" >&2; cat "$work/fake.out" >&2
