@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
+TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 
 # The product server's and the static-data service's origins: one setting that feeds both the
@@ -27,7 +28,20 @@ DEMO_SERVER_PORT ?= 47631
 DEMO_STATIC_PORT ?= 47632
 DEMO_ORIGINS := LARK_SERVER_ORIGIN=http://127.0.0.1:$(DEMO_SERVER_PORT) LARK_STATIC_ORIGIN=http://127.0.0.1:$(DEMO_STATIC_PORT)
 
-.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan test-native test-asan test-web test-e2e bench format clean \
+# `make install` puts the program in the current user's folders (and the application menu);
+# PREFIX changes where, PROGRAM installs another built program file instead of building one.
+PREFIX ?= $(HOME)/.local
+PROGRAM ?=
+# `make release VERSION=x.y.z KEY=<minisign secret-key file>` writes the package, its signature
+# and the update manifest to DIST; RELEASE_URL is the https folder the package will be served from.
+VERSION ?=
+KEY ?=
+RELEASE_URL ?= $(LARK_SERVER_ORIGIN)/v1/packages
+RELEASE_BUILD ?= build-release
+DIST ?= dist
+
+.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan test-native test-asan test-tsan \
+  test-web test-e2e bench format clean program install uninstall release release-program \
   windows test-windows windows-installer
 
 run: deps-runtime web
@@ -37,6 +51,40 @@ run: deps-runtime web
 
 test: deps web native native-asan test-native test-asan test-web test-e2e test-demo test-windows
 	@echo "all tests passed"
+
+# The program alone, as `make run` builds it.
+program: deps-runtime web
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
+
+# The values reach the scripts through the environment, so no character in them can break the
+# recipe's quoting; the scripts check them.
+install uninstall release: export LARK_PREFIX = $(PREFIX)
+install: export LARK_PROGRAM = $(or $(PROGRAM),$(BUILD)/larkspiral)
+release: export LARK_PROGRAM = $(or $(PROGRAM),$(RELEASE_BUILD)/larkspiral)
+release: export LARK_RELEASE = $(VERSION)
+release: export LARK_KEY = $(KEY)
+release: export LARK_RELEASE_URL = $(RELEASE_URL)
+release: export LARK_DIST = $(DIST)
+
+install: $(if $(PROGRAM),,program)
+	tools/install.sh install "$$LARK_PREFIX" "$$LARK_PROGRAM"
+
+uninstall:
+	tools/install.sh uninstall "$$LARK_PREFIX"
+
+release: $(if $(PROGRAM),,release-program)
+	tools/release.sh "$$LARK_RELEASE" "$$LARK_KEY" "$$LARK_RELEASE_URL" "$$LARK_PROGRAM" "$$LARK_DIST"
+
+release-program: export LARK_RELEASE = $(VERSION)
+release-program: export LARK_KEY = $(KEY)
+release-program:
+	@[[ "$$LARK_RELEASE" =~ ^[0-9]+\.[0-9]+\.[0-9]+$$ ]] || { echo "usage: make release VERSION=x.y.z KEY=secret.key" >&2; exit 2; }
+	@[ -f "$$LARK_KEY" ] || { echo "release: KEY must name a minisign secret-key file" >&2; exit 2; }
+	tools/install-deps.sh release
+	cd web && npm run build
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=OFF -DLARK_VERSION=$(VERSION)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target larkspiral
 
 deps:
 	tools/install-deps.sh all
@@ -79,6 +127,13 @@ test-windows: windows native
 	cd $(WINDOWS_BUILD) && WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix \
 	  ctest --output-on-failure -j $(JOBS) -L windows
 
+# The request and dispatch tests once more under ThreadSanitizer (developers; not part of `test`).
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLARK_GUI=OFF -DLARK_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target lcu_tests host_tests commands_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L 'lcu|host|commands'
+
 test-web:
 	cd web && npm test
 
@@ -116,4 +171,4 @@ test-demo: demo-build
 	  tests/platform/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo

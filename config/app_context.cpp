@@ -13,7 +13,6 @@ namespace lark::config {
 namespace {
 
 constexpr std::string_view kProductName = "Larkspiral";
-constexpr std::string_view kVersion = "0.1.0";
 constexpr std::string_view kIdentifier = "app.larkspiral.desktop";
 constexpr std::string_view kDescription = "Larkspiral desktop companion for League of Legends";
 constexpr std::string_view kPackageName = "larkspiral-desktop";
@@ -142,7 +141,7 @@ std::optional<WindowIcon> load_default_window_icon(std::span<const std::uint8_t>
 AppContext build_app_context(EmbeddedAssets assets) {
   AppSettings settings;
   settings.productName = std::string(kProductName);
-  settings.version = std::string(kVersion);
+  settings.version = std::string(program_version());
   settings.identifier = std::string(kIdentifier);
   settings.windows.push_back(main_window_config());
   settings.security = build_security_settings();
@@ -160,7 +159,7 @@ AppContext build_app_context(EmbeddedAssets assets) {
   context.assets = std::make_shared<const EmbeddedAssets>(std::move(assets));
   context.defaultWindowIcon = load_default_window_icon(application_icon_png());
 
-  std::optional<SemanticVersion> version = parse_semantic_version(kVersion);
+  std::optional<SemanticVersion> version = parse_semantic_version(program_version());
   if (!version) throw std::logic_error("the program's version is not a semantic version");
   context.packageInfo = PackageInfo{.name = std::string(kProductName),
                                     .version = std::move(*version),

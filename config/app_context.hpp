@@ -93,6 +93,10 @@ std::span<const std::uint8_t> application_icon_png();
 // Base64 of the minisign public-key file that update packages are signed with (a build setting).
 std::string_view updater_pubkey();
 
+// The program's version (a build setting, "0.1.0" unless a release sets another). It lives in a
+// library of its own so that one program can be linked with another version.
+std::string_view program_version();
+
 AppContext build_app_context(EmbeddedAssets assets);
 
 // The body of the context thread.

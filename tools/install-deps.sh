@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the system and npm packages the build and the tests need, when they are missing.
-# Usage: tools/install-deps.sh [runtime|all]
+# Usage: tools/install-deps.sh [runtime|release|all]
 set -euo pipefail
 mode=${1:-all}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,12 +8,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 runtime_pkgs=(
   cmake ninja-build g++ pkg-config make
   libboost1.81-dev libssl-dev nlohmann-json3-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libsecret-1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   libbrotli-dev nodejs npm openssl
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
-  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick
+  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick minisign
 )
 # The Windows cross build and its tests under Wine; dpkg-dev unpacks Debian source packages.
 windows_pkgs=(
@@ -21,6 +21,8 @@ windows_pkgs=(
 )
 pkgs=("${runtime_pkgs[@]}")
 [ "$mode" = all ] && pkgs+=("${test_pkgs[@]}" "${windows_pkgs[@]}")
+# A release is signed with minisign.
+[ "$mode" = release ] && pkgs+=(minisign)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -142,18 +142,6 @@ CallOrigin origin_of_page(std::string_view pageUrl) {
   return RemoteOrigin{std::string(pageUrl)};
 }
 
-HostCommands default_host_commands() {
-  HostCommands host;
-  host.own = {"lcu_replay",       "save_export",      "session_load",      "session_store",
-              "session_clear",    "live_own_items",   "set_tray_labels",   "set_close_to_tray",
-              "lcu_import_items", "lcu_import_runes", "lcu_local_identity"};
-  host.facilities["event"] = {"listen", "unlisten"};
-  host.facilities["autostart"] = {"disable", "enable", "is_enabled"};
-  host.facilities["updater"] = {"check", "download_and_install"};
-  host.facilities["process"] = {"restart"};
-  return host;
-}
-
 PageCallOutcome check_page_call(const CommandAuthority& authority, std::string_view expectedKey,
                                 const HostCommands& host, const PageCall& call) {
   const CallOrigin origin = origin_of_page(call.pageUrl);

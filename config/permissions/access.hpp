@@ -95,9 +95,6 @@ struct HostCommands {
   std::optional<std::string> channelDataCommand;
 };
 
-// The eleven own commands and the facility commands that the interface's bindings use.
-HostCommands default_host_commands();
-
 struct PageCall {
   std::string_view command;    // exactly as the page sent it
   std::string_view invokeKey;  // the key that came with the call

@@ -1,12 +1,14 @@
 #include "facilities/facilities.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
+#include <array>
 
-#include <thread>
+#include "json/read.hpp"
 
 namespace lark::facilities {
 namespace {
+
+using Done = std::function<void(FacilityResult)>;
+using Context = std::shared_ptr<FacilityContext>;
 
 std::string not_found(std::string_view facility, std::string_view command) {
   return "plugin:" + std::string(facility) + "|" + std::string(command) + " not found";
@@ -18,109 +20,89 @@ std::string invalid_argument(std::string_view facility, std::string_view command
          "` of plugin " + std::string(facility) + ": expected " + std::string(expected);
 }
 
-std::optional<std::uint64_t> uint_arg(const nlohmann::json& args, const char* key) {
+// A resource id names a host resource by the same positive-integer rule as the bridge's ids.
+std::optional<std::uint64_t> resource_arg(const nlohmann::json& args, const char* key) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
-  if (it == args.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::uint64_t>();
-}
-
-// Runs the updater's work on a thread of its own with a private event loop, so the host's main
-// thread never waits on the network.
-void run_detached(std::function<boost::asio::awaitable<FacilityResult>()> work,
-                  std::function<void(FacilityResult)> done) {
-  std::thread([work = std::move(work), done = std::move(done)]() mutable {
-    std::optional<FacilityResult> result;
-    {
-      boost::asio::io_context ioc;
-      boost::asio::co_spawn(
-          ioc, [&]() -> boost::asio::awaitable<void> { result = co_await work(); },
-          [&](std::exception_ptr failure) {
-            if (!failure) return;
-            try {
-              std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-              result = FacilityResult::failure(e.what());
-            } catch (...) {
-              result = FacilityResult::failure("the update failed");
-            }
-          });
-      ioc.run();
-      work = nullptr;
-    }
-    // Everything of the request is gone before the answer goes out.
-    done(result ? std::move(*result) : FacilityResult::failure("the update failed"));
-  }).detach();
+  if (it == args.end()) return std::nullopt;
+  return json::read_positive_id(*it);
 }
 
 // Numbers the messages of one channel from 0 and closes it with the next index.
 struct ChannelWriter {
-  std::shared_ptr<FacilityContext> context;
+  std::function<void(std::uint64_t, nlohmann::json)> send_to_callback;
   std::uint64_t callback = 0;
   std::uint64_t next = 0;
   void send(nlohmann::json message) {
-    if (context->send_to_callback) {
-      context->send_to_callback(callback, {{"index", next}, {"message", std::move(message)}});
+    if (send_to_callback) {
+      send_to_callback(callback, {{"index", next}, {"message", std::move(message)}});
     }
     ++next;
   }
   void end() {
-    if (context->send_to_callback)
-      context->send_to_callback(callback, {{"index", next}, {"end", true}});
+    if (send_to_callback) send_to_callback(callback, {{"index", next}, {"end", true}});
   }
 };
 
-void run_autostart(FacilityContext& context, std::string_view command,
-                   const std::function<void(FacilityResult)>& done) {
-  if (command != "is_enabled" && command != "enable" && command != "disable") {
-    return done(FacilityResult::failure(not_found("autostart", command)));
-  }
-  if (!context.autostart) return done(FacilityResult::failure("autostart is not available"));
+void autostart_command(const Context& context, std::string_view command, Done& done) {
+  if (!context->autostart) return done(FacilityResult::failure("autostart is not available"));
   if (command == "is_enabled")
-    return done(FacilityResult::success(context.autostart->is_enabled()));
-  auto why = command == "enable" ? context.autostart->enable() : context.autostart->disable();
+    return done(FacilityResult::success(context->autostart->is_enabled()));
+  auto why = command == "enable" ? context->autostart->enable() : context->autostart->disable();
   done(why ? FacilityResult::failure(*why) : FacilityResult::success(nullptr));
 }
 
-void run_updater(std::shared_ptr<FacilityContext> context, std::string_view command,
-                 const nlohmann::json& args, std::function<void(FacilityResult)> done) {
-  auto updater = context->updater;
-  if (command != "check" && command != "download" && command != "download_and_install" &&
-      command != "install") {
-    return done(FacilityResult::failure(not_found("updater", command)));
-  }
-  if (!updater) return done(FacilityResult::failure("the updater is not available"));
-  if (command == "check") {
-    if (args.is_object() && args.contains("headers") && !args["headers"].is_null()) {
-      // Extra request headers are not sent to the product server.
-      if (!args["headers"].is_array() || !args["headers"].empty()) {
-        return done(
-            FacilityResult::failure(invalid_argument("updater", command, "headers", "none")));
-      }
+void autostart_enable(const Context& c, const nlohmann::json&, Done& done) {
+  autostart_command(c, "enable", done);
+}
+void autostart_disable(const Context& c, const nlohmann::json&, Done& done) {
+  autostart_command(c, "disable", done);
+}
+void autostart_is_enabled(const Context& c, const nlohmann::json&, Done& done) {
+  autostart_command(c, "is_enabled", done);
+}
+
+void updater_check(const Context& context, const nlohmann::json& args, Done& done) {
+  if (!context->updater) return done(FacilityResult::failure("the updater is not available"));
+  if (args.is_object() && args.contains("headers") && !args["headers"].is_null()) {
+    // Extra request headers are not sent to the product server.
+    if (!args["headers"].is_array() || !args["headers"].empty()) {
+      return done(FacilityResult::failure(invalid_argument("updater", "check", "headers", "none")));
     }
-    return run_detached([updater] { return updater->check(); }, std::move(done));
   }
-  if (command == "install") {
-    auto update_rid = uint_arg(args, "updateRid");
-    if (!update_rid) {
-      return done(FacilityResult::failure(
-          invalid_argument("updater", command, "updateRid", "a resource id")));
-    }
-    auto bytes_rid = uint_arg(args, "bytesRid");
-    if (!bytes_rid) {
-      return done(FacilityResult::failure(
-          invalid_argument("updater", command, "bytesRid", "a resource id")));
-    }
-    return run_detached(
-        [updater, u = *update_rid, b = *bytes_rid]() -> boost::asio::awaitable<FacilityResult> {
-          co_return updater->install(u, b);
-        },
-        std::move(done));
+  context->tasks->spawn([updater = context->updater] { return updater->check(); },
+                        std::move(done));
+}
+
+void updater_install(const Context& context, const nlohmann::json& args, Done& done) {
+  if (!context->updater) return done(FacilityResult::failure("the updater is not available"));
+  auto update_rid = resource_arg(args, "updateRid");
+  if (!update_rid) {
+    return done(FacilityResult::failure(
+        invalid_argument("updater", "install", "updateRid", "a resource id")));
   }
-  auto rid = uint_arg(args, "rid");
-  if (!rid)
+  auto bytes_rid = resource_arg(args, "bytesRid");
+  if (!bytes_rid) {
+    return done(FacilityResult::failure(
+        invalid_argument("updater", "install", "bytesRid", "a resource id")));
+  }
+  context->tasks->spawn(
+      [updater = context->updater, u = *update_rid,
+       b = *bytes_rid]() -> boost::asio::awaitable<FacilityResult> {
+        co_return updater->install(u, b);
+      },
+      std::move(done));
+}
+
+void updater_download(const Context& context, const nlohmann::json& args, Done& done,
+                      bool install) {
+  const std::string_view command = install ? "download_and_install" : "download";
+  if (!context->updater) return done(FacilityResult::failure("the updater is not available"));
+  auto rid = resource_arg(args, "rid");
+  if (!rid) {
     return done(
         FacilityResult::failure(invalid_argument("updater", command, "rid", "a resource id")));
+  }
   auto channel_id = args.is_object() && args.contains("onEvent")
                         ? read_channel_reference(args["onEvent"])
                         : std::nullopt;
@@ -128,11 +110,10 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
     return done(
         FacilityResult::failure(invalid_argument("updater", command, "onEvent", "a channel")));
   }
-  auto channel = std::make_shared<ChannelWriter>(ChannelWriter{context, *channel_id});
+  auto channel = std::make_shared<ChannelWriter>(ChannelWriter{context->send_to_callback, *channel_id});
   ProgressSink progress = [channel](nlohmann::json message) { channel->send(std::move(message)); };
-  const bool install = command == "download_and_install";
-  run_detached(
-      [updater, r = *rid, progress, install] {
+  context->tasks->spawn(
+      [updater = context->updater, r = *rid, progress, install] {
         return install ? updater->download_and_install(r, progress)
                        : updater->download(r, progress);
       },
@@ -142,32 +123,77 @@ void run_updater(std::shared_ptr<FacilityContext> context, std::string_view comm
       });
 }
 
-void run_process(FacilityContext& context, std::string_view command, const nlohmann::json& args,
-                 const std::function<void(FacilityResult)>& done) {
-  if (command == "restart") {
-    // Returns only when the new start could not be made.
-    return done(FacilityResult::failure(context.restart()));
-  }
-  if (command == "exit") {
-    std::int64_t code = 0;
-    if (args.is_object() && args.contains("code")) {
-      if (!args["code"].is_number_integer()) {
-        return done(
-            FacilityResult::failure(invalid_argument("process", command, "code", "an integer")));
-      }
-      code = args["code"].get<std::int64_t>();
-    }
-    context.exit(static_cast<int>(code));
-    return done(FacilityResult::success(nullptr));
-  }
-  done(FacilityResult::failure(not_found("process", command)));
+void updater_download_only(const Context& c, const nlohmann::json& args, Done& done) {
+  updater_download(c, args, done, false);
 }
+void updater_download_and_install(const Context& c, const nlohmann::json& args, Done& done) {
+  updater_download(c, args, done, true);
+}
+
+void process_restart(const Context& context, const nlohmann::json&, Done& done) {
+  // Returns only when the new start could not be made.
+  done(FacilityResult::failure(context->restart()));
+}
+
+void process_exit(const Context& context, const nlohmann::json& args, Done& done) {
+  std::int64_t code = 0;
+  if (args.is_object() && args.contains("code")) {
+    if (!args["code"].is_number_integer()) {
+      return done(FacilityResult::failure(invalid_argument("process", "exit", "code", "an integer")));
+    }
+    code = args["code"].get<std::int64_t>();
+  }
+  context->exit(static_cast<int>(code));
+  done(FacilityResult::success(nullptr));
+}
+
+void resources_close(const Context& context, const nlohmann::json& args, Done& done) {
+  auto rid = resource_arg(args, "rid");
+  if (!rid) {
+    return done(
+        FacilityResult::failure(invalid_argument("resources", "close", "rid", "a resource id")));
+  }
+  if (context->updater && context->updater->release(*rid))
+    return done(FacilityResult::success(nullptr));
+  done(FacilityResult::failure("resource id " + std::to_string(*rid) + " is invalid"));
+}
+
+using Handler = void (*)(const Context&, const nlohmann::json&, Done&);
+struct Entry {
+  FacilityCommand name;
+  Handler run;
+};
+
+// The served commands, each beside its handler. `process|exit` and `resources|close` are served
+// but not granted to the page: the page-call check refuses them before they get here.
+constexpr std::array kEntries{
+    Entry{{"autostart", "disable"}, &autostart_disable},
+    Entry{{"autostart", "enable"}, &autostart_enable},
+    Entry{{"autostart", "is_enabled"}, &autostart_is_enabled},
+    Entry{{"process", "exit"}, &process_exit},
+    Entry{{"process", "restart"}, &process_restart},
+    Entry{{"resources", "close"}, &resources_close},
+    Entry{{"updater", "check"}, &updater_check},
+    Entry{{"updater", "download"}, &updater_download_only},
+    Entry{{"updater", "download_and_install"}, &updater_download_and_install},
+    Entry{{"updater", "install"}, &updater_install},
+};
+
+constexpr auto kServed = [] {
+  std::array<FacilityCommand, kEntries.size()> out{};
+  for (std::size_t i = 0; i < kEntries.size(); ++i) out[i] = kEntries[i].name;
+  return out;
+}();
 
 }  // namespace
 
+std::span<const FacilityCommand> served_facility_commands() { return kServed; }
+
 bool handles_facility(std::string_view facility) {
-  return facility == "autostart" || facility == "updater" || facility == "process" ||
-         facility == "resources";
+  for (const auto& e : kEntries) {
+    if (e.name.facility == facility) return true;
+  }
+  return false;
 }
 
 std::optional<std::uint64_t> read_channel_reference(const nlohmann::json& argument) {
@@ -188,17 +214,10 @@ std::optional<std::uint64_t> read_channel_reference(const nlohmann::json& argume
 void handle_facility_command(std::shared_ptr<FacilityContext> context, std::string_view facility,
                              std::string_view command, const nlohmann::json& args,
                              std::function<void(FacilityResult)> done) {
-  if (facility == "autostart") return run_autostart(*context, command, done);
-  if (facility == "updater") return run_updater(std::move(context), command, args, std::move(done));
-  if (facility == "process") return run_process(*context, command, args, done);
-  if (facility == "resources" && command == "close") {
-    auto rid = uint_arg(args, "rid");
-    if (!rid)
-      return done(
-          FacilityResult::failure(invalid_argument("resources", command, "rid", "a resource id")));
-    if (context->updater && context->updater->release(*rid))
-      return done(FacilityResult::success(nullptr));
-    return done(FacilityResult::failure("resource id " + std::to_string(*rid) + " is invalid"));
+  for (const auto& e : kEntries) {
+    if (e.name.facility == facility && e.name.command == command) {
+      return e.run(context, args, done);
+    }
   }
   done(FacilityResult::failure(not_found(facility, command)));
 }

@@ -116,12 +116,13 @@ ManifestResult read_manifest(std::string_view body, const PlatformKey& platform)
   if (!parsed) return fail("the manifest's version is not a semantic version");
   m.version = std::move(*parsed);
   m.versionText = *version;
-  if (value->contains("notes")) {
+  // null stands for an absent value.
+  if (value->contains("notes") && !(*value)["notes"].is_null()) {
     const auto* notes = text_member(*value, "notes");
     if (!notes) return fail("the manifest's notes are not a text");
     m.notes = *notes;
   }
-  if (value->contains("pub_date")) {
+  if (value->contains("pub_date") && !(*value)["pub_date"].is_null()) {
     const auto* date = text_member(*value, "pub_date");
     if (!date || !is_rfc3339(*date)) return fail("the manifest's pub_date is not a date");
     m.pubDate = *date;
@@ -138,6 +139,7 @@ ManifestResult read_manifest(std::string_view body, const PlatformKey& platform)
     const std::string base = platform.target + "-" + platform.arch;
     std::optional<ManifestPackage> package;
     for (const auto& key : {base + "-" + platform.bundle, base}) {
+      if (platform.bundle.empty() && key != base) continue;
       if (auto entry = platforms->find(key); entry != platforms->end()) {
         package = read_package(*entry);
         if (!package) return fail("the manifest's entry " + key + " lacks a url or signature");

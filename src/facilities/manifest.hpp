@@ -29,12 +29,12 @@ struct UpdateManifest {
   nlohmann::json raw;
 };
 
-// This build's platform: "linux", "x86_64", "appimage"; looked up as
-// "<target>-<arch>-<bundle>" and then "<target>-<arch>".
+// This build's platform: "linux", "x86_64", and no bundle kind (the release is the program file
+// itself); looked up as "<target>-<arch>-<bundle>" when a kind is set, then "<target>-<arch>".
 struct PlatformKey {
   std::string target = "linux";
   std::string arch = "x86_64";
-  std::string bundle = "appimage";
+  std::string bundle;
 };
 
 struct ManifestResult {

@@ -2,8 +2,7 @@
 
 namespace lark::facilities {
 
-RestartCommand restart_command(std::string_view cmdline, std::optional<std::string> appimage,
-                               std::string self_exe) {
+RestartCommand restart_command(std::string_view cmdline, std::string program) {
   RestartCommand out;
   while (!cmdline.empty()) {
     const auto nul = cmdline.find('\0');
@@ -11,7 +10,7 @@ RestartCommand restart_command(std::string_view cmdline, std::optional<std::stri
     if (nul == std::string_view::npos) break;
     cmdline.remove_prefix(nul + 1);
   }
-  out.program = appimage && !appimage->empty() ? std::move(*appimage) : std::move(self_exe);
+  out.program = std::move(program);
   if (out.argv.empty()) out.argv.push_back(out.program);
   return out;
 }

@@ -1,25 +1,24 @@
 #pragma once
-// Restarting the program: the same executable (the AppImage when running from one) with the
-// arguments it was started with.
-#include <optional>
+// Restarting the program: the installed program file, resolved once at start, run again with the
+// arguments this process was started with.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lark::facilities {
 
-// `cmdline`: the NUL-separated bytes of /proc/self/cmdline; `appimage`: $APPIMAGE when set;
-// `self_exe`: the target of /proc/self/exe. argv[0] is kept as it was; the program run is the
-// AppImage when there is one (its mounted copy disappears with this process), else `self_exe`.
+// `cmdline`: the NUL-separated arguments of this process; `program`: the resolved program path
+// (the same file the autostart entry names). argv[0] is kept as it was.
 struct RestartCommand {
   std::string program;
   std::vector<std::string> argv;
 };
-RestartCommand restart_command(std::string_view cmdline, std::optional<std::string> appimage,
-                               std::string self_exe);
+RestartCommand restart_command(std::string_view cmdline, std::string program);
 
-// The command for this process (Linux: from /proc; Windows: its module and command line).
-RestartCommand current_restart_command();
+// The command for this process: its arguments (Linux: from /proc; Windows: its command line),
+// run as `program`.
+RestartCommand current_restart_command(const std::filesystem::path& program);
 
 // Replaces this process with the command (Windows: starts it, then ends this process with 0);
 // returns only on failure, with why.

@@ -1,6 +1,7 @@
 #include "host/bridge.hpp"
 
 #include "json/json.hpp"
+#include "json/read.hpp"
 
 #include <openssl/rand.h>
 
@@ -9,16 +10,6 @@
 #include <stdexcept>
 
 namespace lark::host {
-
-namespace {
-
-// Integers may arrive as signed or unsigned values; both count when above zero.
-bool is_positive_integer(const nlohmann::json& v) {
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>() > 0;
-  return v.is_number_integer() && v.get<std::int64_t>() > 0;
-}
-
-}  // namespace
 
 std::optional<PageMessage> read_page_message(std::string_view text) {
   // The strict reader: exact integer tokens, the last of a repeated key, nothing after the value.
@@ -29,10 +20,10 @@ std::optional<PageMessage> read_page_message(std::string_view text) {
   auto id = value.find("id");
   auto cmd = value.find("cmd");
   auto key = value.find("key");
-  if (id == value.end() || !is_positive_integer(*id)) return std::nullopt;
+  if (id == value.end() || !json::read_positive_id(*id)) return std::nullopt;
   if (cmd == value.end() || !cmd->is_string()) return std::nullopt;
   if (key == value.end() || !key->is_string()) return std::nullopt;
-  message.id = id->get<std::uint64_t>();
+  message.id = *json::read_positive_id(*id);
   message.cmd = cmd->get<std::string>();
   message.key = key->get<std::string>();
   auto args = value.find("args");
@@ -149,8 +140,8 @@ void PageBridge::run_event_facility(const PageMessage& message, const std::strin
   };
   auto uint_arg = [&](const char* key) -> std::optional<std::uint64_t> {
     auto it = args.find(key);
-    if (it == args.end() || !is_positive_integer(*it)) return std::nullopt;
-    return it->get<std::uint64_t>();
+    if (it == args.end()) return std::nullopt;
+    return json::read_positive_id(*it);
   };
   const auto& cmd = message.cmd;
   if (command == "listen") {

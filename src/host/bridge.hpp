@@ -2,6 +2,7 @@
 // The host side of the page bridge, without any web view: reading a page's call, checking it,
 // routing it to the event facility or the command dispatch, and writing the scripts that carry
 // answers and event deliveries back to the page.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +19,10 @@ namespace lark::host {
 
 inline constexpr std::string_view kOwnOrigin = "larkspiral://localhost";
 inline constexpr std::string_view kMainWindowLabel = "main";
+
+// The event facility's commands, served by the bridge itself ("plugin:event|<command>").
+inline constexpr std::array<std::string_view, 4> kEventCommands{"listen", "unlisten", "emit",
+                                                                "emit_to"};
 
 struct PageMessage {
   std::uint64_t id = 0;

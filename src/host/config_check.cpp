@@ -2,12 +2,18 @@
 
 #include <variant>
 
+#include "facilities/facilities.hpp"
+#include "host/dispatch.hpp"
+
 namespace lark::host {
 
 config::HostCommands served_host_commands() {
-  config::HostCommands host = config::default_host_commands();
-  host.facilities.clear();
-  host.facilities["event"] = {"listen", "unlisten", "emit", "emit_to"};
+  config::HostCommands host;
+  for (auto name : command_names()) host.own.emplace(name);
+  for (auto name : kEventCommands) host.facilities["event"].emplace(name);
+  for (const auto& served : facilities::served_facility_commands()) {
+    host.facilities[std::string(served.facility)].emplace(served.command);
+  }
   return host;
 }
 

@@ -15,7 +15,11 @@ struct GuardedAuthority {
   config::CommandAuthority authority;
 };
 
-// The built-in facilities that this host handles itself.
+// What this host serves, from the declarations of the code that serves it: the dispatch's own
+// commands, the bridge's event facility and the facilities' command table. The page-call check
+// consults exactly this table. Of the twelve granted facility commands every one is served; the
+// served `process|exit` and `resources|close` are not granted, so the check refuses them with
+// "Command ... not allowed by ACL" (the interface never calls them).
 config::HostCommands served_host_commands();
 
 PageCallCheck config_page_call_check(std::shared_ptr<GuardedAuthority> authority,

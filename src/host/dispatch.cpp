@@ -28,6 +28,12 @@ constexpr std::array kCommands{
     Entry{"lcu_local_identity", Command::lcu_local_identity},
 };
 
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, kCommands.size()> out{};
+  for (std::size_t i = 0; i < kCommands.size(); ++i) out[i] = kCommands[i].name;
+  return out;
+}();
+
 const nlohmann::json* find_arg(const nlohmann::json& args, const char* key) {
   if (!args.is_object()) return nullptr;
   auto it = args.find(key);
@@ -144,6 +150,8 @@ boost::asio::awaitable<void> run_async(Command command, CommandCall call,
 }
 
 }  // namespace
+
+std::span<const std::string_view> command_names() { return kCommandNames; }
 
 std::optional<Command> find_command(std::string_view name) {
   if (name.size() < 10 || name.size() > 18) return std::nullopt;

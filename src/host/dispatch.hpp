@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ enum class Command {
   set_close_to_tray,
   lcu_local_identity,
 };
+
+// The names of the eleven commands, as the page sends them.
+std::span<const std::string_view> command_names();
 
 // Exact, byte-for-byte match by length first; nothing for any other text.
 std::optional<Command> find_command(std::string_view name);

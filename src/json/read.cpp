@@ -12,6 +12,18 @@ bool is_exact_int(const Value& v) {
   return v.is_number_integer();
 }
 
+std::optional<std::uint64_t> read_positive_id(const Value& v) {
+  if (v.is_number_unsigned()) {
+    const auto id = v.get<std::uint64_t>();
+    return id > 0 ? std::optional(id) : std::nullopt;
+  }
+  if (v.is_number_integer()) {
+    const auto id = v.get<std::int64_t>();
+    return id > 0 ? std::optional(std::uint64_t(id)) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
 bool read_int(const Value& v, std::int64_t& out) {
   if (!is_exact_int(v)) return false;
   out = v.is_number_unsigned()

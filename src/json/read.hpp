@@ -27,6 +27,9 @@ using Value = nlohmann::json;
 // An integer from a number token without fraction or exponent, within the signed 64-bit range.
 bool is_exact_int(const Value& v);
 bool read_int(const Value& v, std::int64_t& out);
+// An id the page names something by: any integer above zero, whether the reader stored it as a
+// signed or an unsigned value.
+std::optional<std::uint64_t> read_positive_id(const Value& v);
 // Any number as a double (integers converted to the nearest double).
 bool read_number(const Value& v, double& out);
 bool read_bool(const Value& v, bool& out);

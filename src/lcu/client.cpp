@@ -1,8 +1,10 @@
 #include "lcu/client.hpp"
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -60,10 +62,17 @@ LcuResult<LcuClient> build_lcu_client(const LcuCredentials& credentials,
   return client;
 }
 
-asio::awaitable<LcuResult<std::optional<nlohmann::json>>> lcu_request(
-    const LcuClient& client, LcuMethod method, std::string path,
-    std::optional<nlohmann::json> body) {
-  using Result = LcuResult<std::optional<nlohmann::json>>;
+namespace {
+
+using RequestResult = LcuResult<std::optional<nlohmann::json>>;
+
+// Runs on the request's own strand (see lcu_request); always gives a result, the optional only
+// makes it default-constructible for co_spawn.
+asio::awaitable<std::optional<RequestResult>> request_on_strand(const LcuClient& client,
+                                                                LcuMethod method,
+                                                                std::string path,
+                                                                std::optional<nlohmann::json> body) {
+  using Result = RequestResult;
   if (!lcu_endpoint_allowed(method, path)) co_return LcuError::not_allowed(method, path);
   if (!client.tls) co_return LcuError::http("the client has no TLS configuration");
 
@@ -118,6 +127,20 @@ asio::awaitable<LcuResult<std::optional<nlohmann::json>>> lcu_request(
   auto value = read_json_body(parser.get().body());
   if (!value) co_return value.take_error();
   co_return Result(std::optional<nlohmann::json>(std::move(value.value())));
+}
+
+}  // namespace
+
+asio::awaitable<LcuResult<std::optional<nlohmann::json>>> lcu_request(
+    const LcuClient& client, LcuMethod method, std::string path,
+    std::optional<nlohmann::json> body) {
+  // The stream's deadline timer closes the socket from its own handler; on a pool of several
+  // threads that handler and a read's completion could otherwise run at the same time.
+  auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  auto result = co_await asio::co_spawn(
+      strand, request_on_strand(client, method, std::move(path), std::move(body)),
+      asio::use_awaitable);
+  co_return std::move(*result);
 }
 
 }  // namespace lark::lcu

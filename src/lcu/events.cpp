@@ -109,9 +109,11 @@ bool read_champion_ids(const json::Value& v, std::vector<std::int64_t>& out) {
 RouteResult route_lcu_event(std::string_view uri, bool deleted, const json::Value& data) {
   const bool no_data = deleted || data.is_null();
   if (uri == FOLLOWED_RESOURCES[0].path) {
-    // A phase is whatever string the data holds, deleted or not.
-    return RouteResult::of(
-        LcuEvent::gameflow_phase(data.is_string() ? data.get<std::string>() : "None"));
+    // A phase is whatever string the data holds, deleted or not; without data there is none. Data
+    // of another type does not read, as on the first read of the phase.
+    if (data.is_string()) return RouteResult::of(LcuEvent::gameflow_phase(data.get<std::string>()));
+    if (no_data) return RouteResult::of(LcuEvent::gameflow_phase("None"));
+    return RouteResult::reader_failure();
   }
   if (uri == FOLLOWED_RESOURCES[1].path) {
     if (no_data) return RouteResult::of(LcuEvent::gameflow_session(std::nullopt, false));

@@ -1,5 +1,6 @@
 #include "lcu/records.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -37,16 +38,36 @@ bool read_bans(const json::Value& v, Bans& out) {
   return r.finish(b, out);
 }
 
-bool read_action(const json::Value& v, Action& out) {
+namespace {
+
+bool read_flag(const json::Value& v, std::optional<bool>& out) {
+  bool flag = false;
+  if (!read_bool(v, flag)) return false;
+  out = flag;
+  return true;
+}
+
+// An action, and whether the client said which team it belongs to.
+bool read_action_and_side(const json::Value& v, Action& out, bool& side_given) {
   Action a;
+  std::optional<bool> ally;
   RecordReader r(v, 6);
   r.required(0, "actorCellId", a.actorCellId, read_int)
       .optional(1, "championId", a.championId, read_int)
       .required(2, "type", a.type, read_string)
       .optional(3, "completed", a.completed, read_bool)
       .optional(4, "isInProgress", a.isInProgress, read_bool)
-      .optional(5, "isAllyAction", a.isAllyAction, read_bool);
+      .optional(5, "isAllyAction", ally, read_flag);
+  a.isAllyAction = ally.value_or(false);
+  side_given = ally.has_value();
   return r.finish(a, out);
+}
+
+}  // namespace
+
+bool read_action(const json::Value& v, Action& out) {
+  bool side_given = false;
+  return read_action_and_side(v, out, side_given);
 }
 
 bool read_time_left(const json::Value& v, std::int64_t& out) {
@@ -76,12 +97,38 @@ bool read_timer(const json::Value& v, Timer& out) {
 
 namespace {
 
-bool read_action_group(const json::Value& v, std::vector<Action>& out) {
-  return json::read_list(v, out, read_action);
+// The actions, noting in flattened order which ones named their team.
+bool read_actions(const json::Value& v, std::vector<std::vector<Action>>& out,
+                  std::vector<bool>& sides_given) {
+  std::vector<bool> sides;
+  auto read_action_noting_side = [&sides](const json::Value& e, Action& a) {
+    bool given = false;
+    if (!read_action_and_side(e, a, given)) return false;
+    sides.push_back(given);
+    return true;
+  };
+  auto read_group = [&read_action_noting_side](const json::Value& e, std::vector<Action>& group) {
+    return json::read_list(e, group, read_action_noting_side);
+  };
+  if (!json::read_list(v, out, read_group)) return false;
+  sides_given = std::move(sides);
+  return true;
 }
 
-bool read_actions(const json::Value& v, std::vector<std::vector<Action>>& out) {
-  return json::read_list(v, out, read_action_group);
+// Older clients and custom lobbies leave out `isAllyAction`: such an action belongs to the
+// player's team when its actor sits in `myTeam`, so a ban is not shown on the wrong side.
+void side_by_actor_cell(ChampSelectSnapshot& s, const std::vector<bool>& sides_given) {
+  std::size_t i = 0;
+  for (auto& group : s.actions) {
+    for (auto& action : group) {
+      if (i < sides_given.size() && !sides_given[i]) {
+        action.isAllyAction =
+            std::any_of(s.myTeam.begin(), s.myTeam.end(),
+                        [&](const AllyMember& m) { return m.cellId == action.actorCellId; });
+      }
+      ++i;
+    }
+  }
 }
 
 bool read_my_team(const json::Value& v, std::vector<AllyMember>& out) {
@@ -101,10 +148,15 @@ std::optional<ChampSelectSnapshot> read_champ_select_snapshot(const json::Value&
       .optional(1, "isCustomGame", s.isCustomGame, read_bool)
       .optional(2, "myTeam", s.myTeam, read_my_team)
       .optional(3, "theirTeam", s.theirTeam, read_their_team)
-      .optional(4, "bans", s.bans, read_bans)
-      .optional(5, "actions", s.actions, read_actions)
+      .optional(4, "bans", s.bans, read_bans);
+  std::vector<bool> sides_given;
+  r.optional(5, "actions", s.actions,
+             [&sides_given](const json::Value& f, std::vector<std::vector<Action>>& out) {
+               return read_actions(f, out, sides_given);
+             })
       .required(6, "timer", s.timer, read_timer);
   if (!r.ok()) return std::nullopt;
+  side_by_actor_cell(s, sides_given);
   return s;
 }
 

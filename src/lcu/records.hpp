@@ -39,6 +39,8 @@ struct Action {
   std::string type;  // required, kept as the client names it
   bool completed = false;
   bool isInProgress = false;
+  // When the client leaves it out, the snapshot reader sets it from whether the actor sits in
+  // `myTeam`.
   bool isAllyAction = false;
   bool operator==(const Action&) const = default;
 };

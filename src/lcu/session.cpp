@@ -56,8 +56,7 @@ boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_ses
     region = std::move(locale->region);
   }
 
-  auto socket = co_await connect_lcu_websocket(credentials, options.trusted_pem,
-                                               options.websocket_open_timeout);
+  auto socket = co_await connect_lcu_websocket(credentials, options.trusted_pem, options.websocket);
   if (!socket) co_return socket.take_error();
 
   publish_lcu_event(context, LcuEvent::status(LcuStatus::connected, std::move(region)));
@@ -65,12 +64,14 @@ boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_ses
 
   for (const auto& resource : FOLLOWED_RESOURCES) {
     auto answer = co_await lcu_request(client, LcuMethod::GET, std::string(resource.path));
-    if (!answer) co_return answer.take_error();
-    auto event = initial_event(resource.kind, answer.value());
-    if (!event) {
-      co_return LcuError::json(std::string("the answer of ") + std::string(resource.path) +
-                               " does not read as its record");
+    if (!answer) {
+      // A client that cannot be reached ends the session; one that answered, however badly, is
+      // there, and its events will follow.
+      if (answer.error().kind == LcuErrorKind::Http) co_return answer.take_error();
+      continue;
     }
+    auto event = initial_event(resource.kind, answer.value());
+    if (!event) continue;  // reading stays strict: no half-read record is published
     publish_lcu_event(context, std::move(*event));
   }
   co_return std::move(socket).value();

@@ -7,6 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace lark::lcu {
@@ -51,6 +52,28 @@ std::optional<LcuCredentials> discover(const std::function<std::optional<LcuCred
   }
 }
 
+// Waits `wait`; when the lockfile is watched, ends early once it names another client than the
+// one that was just tried.
+asio::awaitable<void> back_off(const LcuSupervisorDeps& deps, std::chrono::seconds wait,
+                               const std::optional<LcuCredentials>& tried) {
+  if (!deps.watch_lockfile) {
+    co_await deps.sleep(wait);
+    co_return;
+  }
+  while (wait.count() > 0) {
+    const std::chrono::seconds step = std::min(wait, LCU_LOCKFILE_WATCH_INTERVAL);
+    co_await deps.sleep(step);
+    wait -= step;
+    if (wait.count() == 0) break;
+    const std::optional<LcuCredentials> seen = discover(deps.watch_lockfile);
+    if (seen && seen != tried) co_return;
+  }
+}
+
+std::chrono::steady_clock::time_point clock_now(const LcuSupervisorDeps& deps) {
+  return deps.now ? deps.now() : std::chrono::steady_clock::now();
+}
+
 }  // namespace
 
 asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
@@ -92,11 +115,16 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
         // The page saw "connected": end that state, and search visibly again.
         publish_lcu_event(context, LcuEvent::status(LcuStatus::disconnected));
         searching_sent = false;
+      } else if (!searching_sent) {
+        // A lockfile whose client does not answer (one left by a client that has gone) is no
+        // client: the page is told that the search goes on.
+        publish_lcu_event(context, LcuEvent::status(LcuStatus::searching));
+        searching_sent = true;
       }
     } else {
-      failure_count = 0;
       searching_sent = false;
       set_lcu_connection(*slot, *credentials);
+      const auto opened_at = clock_now(deps);
       try {
         co_await receive_lcu_events(*source, context);
       } catch (...) {
@@ -105,9 +133,16 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
       source.reset();
       clear_lcu_connection(*slot);
       publish_lcu_event(context, LcuEvent::status(LcuStatus::disconnected));
+      // Only a session that lasted resets the back-off: one that drops every session at once
+      // would otherwise be reopened every second or two for ever.
+      if (clock_now(deps) - opened_at >= LCU_HEALTHY_SESSION) {
+        failure_count = 0;
+      } else {
+        ++failure_count;
+      }
     }
 
-    co_await deps.sleep(lcu_backoff_wait(failure_count));
+    co_await back_off(deps, lcu_backoff_wait(failure_count), credentials);
     credentials.reset();
   }
 }
@@ -117,6 +152,8 @@ LcuSupervisorDeps lcu_supervisor_deps(std::shared_ptr<const DiscoveryPlatform> p
   LcuSupervisorDeps deps;
   deps.find_lockfile = [platform] { return find_lockfile(*platform); };
   deps.find_client_process = [platform] { return find_client_process(*platform); };
+  deps.watch_lockfile = [platform] { return find_lockfile(*platform); };
+  deps.now = [] { return std::chrono::steady_clock::now(); };
   deps.connect = [session_options = std::move(session_options)](const LcuPublishContext& context,
                                                                 const LcuCredentials& credentials,
                                                                 LcuSessionProgress& progress)

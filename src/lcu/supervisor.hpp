@@ -26,7 +26,14 @@ inline constexpr std::array<std::chrono::seconds, 5> BACKOFF_SECS{
     std::chrono::seconds{1}, std::chrono::seconds{2}, std::chrono::seconds{5},
     std::chrono::seconds{10}, std::chrono::seconds{30}};
 
-// The wait after a session that failed `failure_count` times in a row (0: one that had opened).
+// A session must stay up this long to count as healthy and reset the back-off; a client that drops
+// every session sooner climbs the back-off table as if its sessions had failed.
+inline constexpr std::chrono::seconds LCU_HEALTHY_SESSION{30};
+// During a back-off wait the lockfile is looked at this often, so a client that has started anew
+// (another port or password) is tried at once rather than at the end of the wait.
+inline constexpr std::chrono::seconds LCU_LOCKFILE_WATCH_INTERVAL{1};
+
+// The wait after `failure_count` failed or short sessions in a row (0: after a healthy one).
 std::chrono::seconds lcu_backoff_wait(std::uint64_t failure_count);
 
 // What the supervisor does to the world, injectable so its schedule can be tested in virtual time.
@@ -39,6 +46,10 @@ struct LcuSupervisorDeps {
       connect;
   // Waits whole seconds (the clock of the schedule).
   std::function<boost::asio::awaitable<void>(std::chrono::seconds)> sleep;
+  // The time now, on the clock that `sleep` moves: measures how long a session stayed up.
+  std::function<std::chrono::steady_clock::time_point()> now;
+  // The lockfile as the back-off watches it; none: the wait is not watched.
+  std::function<std::optional<LcuCredentials>()> watch_lockfile;
 };
 
 // This machine's discovery, real sessions trusting `trusted_pem` (the League root unless a test
@@ -53,7 +64,8 @@ boost::asio::awaitable<void> receive_lcu_events(LcuMessageSource& source,
                                                 const LcuPublishContext& context);
 
 // The one long-running task of the client link: search, open a session, fill the slot while it
-// lives, back off, and again, forever. It reports and logs nothing.
+// lives, back off, and again, forever. It reports and logs nothing. "searching" goes out once per
+// search period, also while a client found on disk does not answer.
 boost::asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
                                                 std::shared_ptr<LcuConnectionSlot> slot,
                                                 LcuSupervisorDeps deps = lcu_supervisor_deps());

@@ -30,6 +30,7 @@ struct LcuWebSocket::Impl {
   std::shared_ptr<const LcuTlsConfig> tls;
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
   beast::flat_buffer buffer;
+  bool close_read = false;  // the client's close frame has arrived
 };
 
 LcuWebSocket::LcuWebSocket(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -38,9 +39,13 @@ LcuWebSocket::~LcuWebSocket() = default;
 asio::awaitable<LcuMessage> LcuWebSocket::next_message() {
   impl_->buffer.clear();
   boost::system::error_code ec;
-  // A close frame is answered with a close frame by the WebSocket layer before the read ends.
+  // A close frame is answered with a close frame by the WebSocket layer before the read ends;
+  // the answer and the wait for the client to drop the connection have their own short limit,
+  // whose expiry still counts as the close that it is.
   co_await impl_->ws.async_read(impl_->buffer, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec == websocket::error::closed) co_return LcuMessage{LcuMessage::Kind::Closed, {}};
+  if (ec == websocket::error::closed || impl_->close_read) {
+    co_return LcuMessage{LcuMessage::Kind::Closed, {}};
+  }
   if (ec) co_return LcuMessage{LcuMessage::Kind::Failed, {}};
   if (!impl_->ws.got_text()) co_return LcuMessage{LcuMessage::Kind::Binary, {}};
   co_return LcuMessage{LcuMessage::Kind::Text, beast::buffers_to_string(impl_->buffer.data())};
@@ -79,7 +84,7 @@ std::string websocket_error(std::string_view step, const boost::system::error_co
 }  // namespace
 
 asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
-    LcuCredentials credentials, std::string trusted_pem, std::chrono::milliseconds open_timeout) {
+    LcuCredentials credentials, std::string trusted_pem, LcuWebSocketTimeouts timeouts) {
   const std::string host = "127.0.0.1:" + std::to_string(credentials.port);
   const std::string authorization = lcu_basic_auth(credentials.password);
   if (!is_valid_header_value(authorization)) {
@@ -92,7 +97,7 @@ asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
   auto impl = std::make_unique<LcuWebSocket::Impl>(executor, std::move(config.value()));
   auto& ws = impl->ws;
   auto& tcp = beast::get_lowest_layer(ws);
-  tcp.expires_after(open_timeout);
+  tcp.expires_after(timeouts.open);
   boost::system::error_code ec;
 
   const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), credentials.port);
@@ -124,8 +129,18 @@ asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
     co_await ws.async_write(asio::buffer(message), asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return LcuError::websocket(websocket_error("subscribe", ec));
   }
-  // From here on the session has no time limit: the socket lives as long as the client does.
+  // From here on the socket lives as long as the client answers: the WebSocket layer pings a quiet
+  // client and gives up on one that stays silent (the stream's own deadline must be off for that).
   tcp.expires_never();
+  websocket::stream_base::timeout keep_alive;
+  keep_alive.handshake_timeout = timeouts.close;  // applies to the closing handshake from now on
+  keep_alive.idle_timeout = timeouts.quiet;
+  keep_alive.keep_alive_pings = true;
+  ws.set_option(keep_alive);
+  ws.read_message_max(LCU_WEBSOCKET_MESSAGE_LIMIT);
+  ws.control_callback([state = impl.get()](websocket::frame_type kind, beast::string_view) {
+    if (kind == websocket::frame_type::close) state->close_read = true;
+  });
   co_return std::make_unique<LcuWebSocket>(std::move(impl));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,12 +49,27 @@ std::string wamp_subscription(std::string_view topic);
 
 // A League client that accepts the connection and then stalls cannot hold the opening longer.
 inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_OPEN_TIMEOUT{10000};
+// A client that has said nothing for half of this is pinged; one that still says nothing (no pong,
+// no frame) by the end of it counts as frozen, and its session ends.
+inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_QUIET_LIMIT{30000};
+// The close reply to a client's close frame, and waiting for the client to drop the connection
+// after it, take at most this.
+inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_CLOSE_TIMEOUT{1000};
+// One message may be as large as one answer of the local API, so the two paths agree.
+inline constexpr std::uint64_t LCU_WEBSOCKET_MESSAGE_LIMIT = 64ull * 1024 * 1024;
+
+struct LcuWebSocketTimeouts {
+  std::chrono::milliseconds open = LCU_WEBSOCKET_OPEN_TIMEOUT;
+  std::chrono::milliseconds quiet = LCU_WEBSOCKET_QUIET_LIMIT;
+  std::chrono::milliseconds close = LCU_WEBSOCKET_CLOSE_TIMEOUT;
+};
 
 // Opens wss://127.0.0.1:<port>/ with the "wamp" sub-protocol (the answer must name exactly it),
 // sends the four subscriptions in order and returns the socket unread. Connect, TLS, upgrade and
-// the subscriptions share one deadline; its expiry is a `WebSocket` failure.
+// the subscriptions share one deadline (`timeouts.open`); its expiry is a `WebSocket` failure.
+// The open socket then keeps the client alive with pings and ends on a frozen client.
 boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
     LcuCredentials credentials, std::string trusted_pem = std::string(league_root_pem()),
-    std::chrono::milliseconds open_timeout = LCU_WEBSOCKET_OPEN_TIMEOUT);
+    LcuWebSocketTimeouts timeouts = {});
 
 }  // namespace lark::lcu

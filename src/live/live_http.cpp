@@ -1,8 +1,10 @@
 #include "live/live_http.hpp"
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -17,9 +19,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 
 constexpr std::uint64_t kBodyLimit = 16ull * 1024 * 1024;
-}  // namespace
 
-asio::awaitable<LiveHttpAnswer> live_get(const LiveHttpClient& client, std::string target) {
+asio::awaitable<LiveHttpAnswer> get_on_strand(const LiveHttpClient& client, std::string target) {
   using Outcome = LiveHttpAnswer::Outcome;
   LiveHttpAnswer answer;
   boost::system::error_code ec;
@@ -66,6 +67,16 @@ asio::awaitable<LiveHttpAnswer> live_get(const LiveHttpClient& client, std::stri
   answer.outcome = Outcome::Body;
   answer.body = std::move(parser.get().body());
   co_return answer;
+}
+
+}  // namespace
+
+asio::awaitable<LiveHttpAnswer> live_get(const LiveHttpClient& client, std::string target) {
+  // One strand per request: the deadline timer's handler and the stream's completions never run
+  // on two pool threads at once.
+  auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  co_return co_await asio::co_spawn(strand, get_on_strand(client, std::move(target)),
+                                    asio::use_awaitable);
 }
 
 }  // namespace lark::live

@@ -12,6 +12,7 @@
 
 #include "config/app_context.hpp"
 #include "facilities/facilities.hpp"
+#include "facilities/install_target.hpp"
 #include "host/client_commands.hpp"
 #include "host/config_check.hpp"
 #include "platform/client_link.hpp"
@@ -23,20 +24,6 @@ namespace lark::platform {
 namespace {
 
 constexpr int kFatalExit = 101;
-
-// The tray takes the default window icon as a file: appindicator hands icons to the tray host by
-// name or path, never as pixels.
-std::optional<std::string> write_tray_icon(const config::WindowIcon& icon) {
-  const auto dir = std::filesystem::path(g_get_user_runtime_dir()) / std::string(kAppIdentifier);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  const auto path = dir / "tray-icon.png";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(icon.png.data()),
-            static_cast<std::streamsize>(icon.png.size()));
-  if (!out) return std::nullopt;
-  return path.string();
-}
 
 void set_default_window_icon(const config::WindowIcon& icon) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -64,6 +51,15 @@ std::string client_trust_pem() {
   return std::string(lcu::league_root_pem());
 }
 
+// How long the client's event WebSocket may stay silent; only end-to-end runs shorten it (with
+// LARK_E2E_LCU_QUIET_MS), so a frozen fake client is noticed in seconds.
+long client_quiet_limit_ms() {
+#ifdef LARK_E2E_BUILD
+  if (const char* ms = std::getenv("LARK_E2E_LCU_QUIET_MS"); ms != nullptr) return std::atol(ms);
+#endif
+  return 0;
+}
+
 #ifdef LARK_E2E_BUILD
 // End-to-end runs read what the page shows: with LARK_E2E_PAGE_TEXT_EVERY_MS set, the page's
 // visible text goes to standard output as one JSON line at that interval.
@@ -80,8 +76,8 @@ void schedule_page_text_dump(Shell& shell) {
 }
 
 // End-to-end runs drive the page's commands: with LARK_E2E_PAGE_SCRIPT naming a script file, the
-// host runs it once in the page as soon as the page shows the connection to the League client
-// (in either language).
+// host runs it once in the page as soon as the page's text matches LARK_E2E_PAGE_SCRIPT_WHEN (a
+// case-blind pattern; by default the connection to the League client, in either language).
 void schedule_page_script(Shell& shell) {
   const char* file = std::getenv("LARK_E2E_PAGE_SCRIPT");
   if (file == nullptr || *file == '\0') return;
@@ -92,13 +88,19 @@ void schedule_page_script(Shell& shell) {
     std::cerr << "cannot read the page script " << file << std::endl;
     return;
   }
+  const char* when = std::getenv("LARK_E2E_PAGE_SCRIPT_WHEN");
+  const std::string pattern = when != nullptr && *when != '\0' ? when : "connected to|conectado al";
   struct Pending {
     Shell* shell;
     std::string script;
+    std::string look;
     bool ran = false;
   };
   // Held by the timer and by every look still in flight, so a late answer finds it alive.
-  auto* pending = new std::shared_ptr<Pending>(new Pending{&shell, text.str()});
+  auto* pending = new std::shared_ptr<Pending>(new Pending{
+      &shell, text.str(),
+      "!!document.body && new RegExp(" + host::write_json(nlohmann::json(pattern)) +
+          ", 'i').test(document.body.innerText)"});
   g_timeout_add(500, [](gpointer data) -> gboolean {
     auto* held = static_cast<std::shared_ptr<Pending>*>(data);
     if ((*held)->ran) {
@@ -106,7 +108,7 @@ void schedule_page_script(Shell& shell) {
       return G_SOURCE_REMOVE;
     }
     (*held)->shell->view().evaluate(
-        "!!document.body && /connected to|conectado al/i.test(document.body.innerText)",
+        (*held)->look,
         [p = *held](std::optional<std::string> shown) {
           if (p->ran || shown.value_or("false") != "true") return;
           p->ran = true;
@@ -128,21 +130,47 @@ WindowSettings window_settings(const config::WindowConfig& config) {
   return out;
 }
 
-// The autostart entry starts this program (the AppImage when running from one) minimised; the
-// updater replaces the running AppImage; a restart starts the same program again.
-std::shared_ptr<facilities::FacilityContext> make_facilities(const config::AppContext& context) {
+#ifdef LARK_E2E_BUILD
+// End-to-end runs update from a loopback server: its address, its test root and the test's own
+// signing key come from the environment. The shipped program never reads them.
+void apply_e2e_updater_settings(facilities::UpdaterConfig& updater) {
+  if (const char* endpoint = std::getenv("LARK_E2E_UPDATE_ENDPOINT"); endpoint && *endpoint) {
+    updater.settings.endpoints = {endpoint};
+  }
+  if (const char* pubkey = std::getenv("LARK_E2E_UPDATE_PUBKEY"); pubkey && *pubkey) {
+    updater.settings.pubkey = pubkey;
+  }
+  if (const char* file = std::getenv("LARK_E2E_UPDATE_ROOT_PEM"); file && *file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream pem;
+    pem << in.rdbuf();
+    if (in) updater.trustedPem = pem.str();
+  }
+}
+#endif
+
+// One program path, resolved once: the autostart entry starts it, a restart runs it again, and the
+// updater replaces it when it is an install of this user's own.
+std::shared_ptr<facilities::FacilityContext> make_facilities(
+    const config::AppContext& context, const std::optional<std::filesystem::path>& program) {
   auto out = std::make_shared<facilities::FacilityContext>();
-  const auto self = facilities::current_restart_command();
-  if (auto folder = facilities::default_autostart_folder()) {
+  if (auto folder = facilities::default_autostart_folder(); folder && program) {
     out->autostart = std::make_shared<facilities::Autostart>(
         *folder, context.settings.identifier, context.settings.productName,
-        std::vector<std::string>{self.program, "--minimized"});
+        std::vector<std::string>{program->string(), "--minimized"});
   }
   facilities::UpdaterConfig updater;
   updater.settings = context.settings.plugins.updater;
   updater.currentVersion = context.settings.version;
-  updater.installTarget = facilities::running_appimage();
+  if (program) updater.installTarget = facilities::updatable_install(*program);
+#ifdef LARK_E2E_BUILD
+  apply_e2e_updater_settings(updater);
+#endif
   out->updater = std::make_shared<facilities::Updater>(std::move(updater));
+  out->restart = [program]() -> std::string {
+    if (!program) return "cannot restart: the program's path is unknown";
+    return facilities::exec_restart(facilities::current_restart_command(*program));
+  };
   return out;
 }
 
@@ -174,9 +202,18 @@ int run(int argc, char** argv) {
     return host::config_page_call_check(authority, key);
   };
   options.async_commands = host::client_commands(client_trust_pem());
-  options.start_client_link = [](Shell& shell) { start_client_link(shell, client_trust_pem()); };
+  options.start_client_link = [](Shell& shell) {
+    start_client_link(shell, client_trust_pem(), client_quiet_limit_ms());
+  };
   // The autostart, updater and process facilities.
-  auto facility_context = make_facilities(context);
+  const auto program = facilities::running_program();
+#ifdef LARK_E2E_BUILD
+  std::cerr << "Larkspiral " << context.settings.version << " running from "
+            << (program ? program->string() : std::string("an unknown path"))
+            << (program && facilities::updatable_install(*program) ? " (updatable)" : "")
+            << std::endl;
+#endif
+  auto facility_context = make_facilities(context, program);
   options.run_facility = [facility_context](Shell&, const std::string& facility,
                                             const std::string& command, const nlohmann::json& args,
                                             host::Responder respond) {
@@ -197,7 +234,7 @@ int run(int argc, char** argv) {
 #endif
   if (context.defaultWindowIcon) {
     set_default_window_icon(*context.defaultWindowIcon);
-    options.tray_icon_path = write_tray_icon(*context.defaultWindowIcon);
+    options.tray_icon = tray_icon_from_png(context.defaultWindowIcon->png);
   }
 
   std::unique_ptr<Shell> shell;
@@ -222,7 +259,10 @@ int run(int argc, char** argv) {
   schedule_page_text_dump(*shell);
   schedule_page_script(*shell);
 #endif
-  return shell->run();
+  const int code = shell->run();
+  // A download still running is cancelled and its thread joined before the process ends.
+  facility_context->tasks->shutdown();
+  return code;
 }
 
 }  // namespace lark::platform

@@ -21,11 +21,12 @@ class ShellEmitter : public lcu::LcuEventEmitter {
 
 }  // namespace
 
-void start_client_link(Shell& shell, std::string trusted_pem) {
+void start_client_link(Shell& shell, std::string trusted_pem, long quiet_limit_ms) {
   auto link = host::register_client_link_state(shell.state());
   lcu::LcuPublishContext publish{std::make_shared<ShellEmitter>(shell), link.latest};
   lcu::LcuSessionOptions session;
   session.trusted_pem = std::move(trusted_pem);
+  if (quiet_limit_ms > 0) session.websocket.quiet = std::chrono::milliseconds(quiet_limit_ms);
   lcu::start_lcu_supervisor(shell.tasks(), std::move(publish), link.slot,
                             lcu::lcu_supervisor_deps(lcu::system_discovery_platform(), session));
 }

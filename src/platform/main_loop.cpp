@@ -5,9 +5,11 @@
 namespace lark::platform {
 
 void post_to_main(std::function<void()> work) {
+  // g_idle_add_full attaches a source and wakes the loop; unlike g_main_context_invoke it never
+  // runs the function in place on a thread that happens to be able to acquire the context.
   auto* boxed = new std::function<void()>(std::move(work));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;

@@ -80,6 +80,12 @@ void MainWindow::hide() {
   if (impl_->window) gtk_widget_hide(impl_->window);
 }
 
+void MainWindow::show_minimized() {
+  if (!impl_->window) return;
+  gtk_window_iconify(GTK_WINDOW(impl_->window));
+  gtk_widget_show(impl_->window);
+}
+
 void MainWindow::show_main_window() {
   if (!impl_->window) return;
   gtk_widget_show(impl_->window);

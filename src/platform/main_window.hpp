@@ -29,6 +29,8 @@ class MainWindow {
   const std::string& label() const { return label_; }
   void show();
   void hide();
+  // Maps the window minimised (a hint the window manager follows when it maps it).
+  void show_minimized();
   // Show, restore when minimised, focus; each step runs even when an earlier one did nothing.
   void show_main_window();
   // A close request as the window manager sends it (used by tests and tools).

@@ -57,17 +57,19 @@ host::SecretStore::Read SecretServiceStore::read() {
   if (service == nullptr) return {Status::failed, {}};
   bool failed = false;
   GList* items = find_items(service, true, failed);
+  // The first unlocked match: a stale item in a locked collection must not hide a readable one.
   Read out{failed ? Status::failed : Status::not_found, {}};
-  if (!failed && items != nullptr) {
-    auto* item = SECRET_ITEM(items->data);
-    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
-    const char* text = value ? secret_value_get_text(value) : nullptr;
-    if (text != nullptr) {
-      out = {Status::ok, text};
-    } else {
-      out = {Status::failed, {}};
+  for (GList* it = items; it != nullptr && !failed; it = it->next) {
+    auto* item = SECRET_ITEM(it->data);
+    if (secret_item_get_locked(item)) {
+      out.status = Status::failed;  // unless an unlocked one follows
+      continue;
     }
+    SecretValue* value = secret_item_get_secret(item);
+    const char* text = value ? secret_value_get_text(value) : nullptr;
+    out = text != nullptr ? Read{Status::ok, text} : Read{Status::failed, {}};
     if (value) secret_value_unref(value);
+    if (out.status == Status::ok) break;
   }
   g_list_free_full(items, g_object_unref);
   g_object_unref(service);

@@ -26,11 +26,12 @@ struct Shell::Impl {
   std::unique_ptr<host::PageBridge> bridge;
   host::DispatchEnv dispatch_env;
   host::CloseAction last_close = host::CloseAction::close;
-  int exit_code = 0;
+  std::atomic<int> exit_code = 0;
   bool loop_running = false;
-  // Work posted to the main loop checks this first: answers of tasks may arrive after the shell
-  // is gone (in tests, which make several shells in one process).
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  bool quit_requested = false;
+  // Answers and events on their way to the page: closed when the loop ends or the shell goes
+  // (tests make several shells in one process), so late ones are dropped, never run elsewhere.
+  MainQueue main_queue;
 
   void stop_pool() {
     work.reset();
@@ -45,6 +46,7 @@ struct Shell::Impl {
 };
 
 Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
+  mark_main_thread();
   auto& d = *impl_;
   d.options = std::move(options);
   d.state->manage(std::make_shared<host::CloseToTray>());
@@ -68,11 +70,7 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
       [this](std::string script) {
         if (impl_->view) impl_->view->run_script(script);
       },
-      [alive = std::weak_ptr<bool>(d.alive)](std::function<void()> work) {
-        post_to_main([alive, work = std::move(work)] {
-          if (alive.lock()) work();
-        });
-      },
+      [queue = d.main_queue](std::function<void()> work) { queue.post(std::move(work)); },
       [](std::string_view line) { std::cerr << line << std::endl; },
       [this](const std::string& facility, const std::string& command, const nlohmann::json& args,
              host::Responder respond) {
@@ -101,7 +99,7 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
 }
 
 Shell::~Shell() {
-  impl_->alive.reset();
+  impl_->main_queue.close();
   impl_->stop_pool();
   impl_->window.reset();
   impl_->view.reset();
@@ -109,33 +107,50 @@ Shell::~Shell() {
 
 void Shell::setup_app() {
   auto& d = *impl_;
-  d.tray = std::make_shared<Tray>("Larkspiral", "Quit / Salir", d.options.tray_icon_path,
+  d.tray = std::make_shared<Tray>("Larkspiral", "Quit / Salir", d.options.tray_icon,
                                   Tray::Handlers{[this] { show_main_window(); },
-                                                 [this] { quit(0); }});
+                                                 [this] { quit(0); },
+                                                 [this] { show_main_window(); }});
   d.state->manage<host::TrayLabels>(d.tray);
-  if (host::launched_minimized(d.options.args)) d.window->hide();
+  if (host::launched_minimized(d.options.args)) {
+    // Hidden until the bus tells whether a tray host could bring it back; with none, the window
+    // comes back minimised, so the program can always be reached.
+    d.window->hide();
+    d.tray_host.when_known([this](bool present) {
+      if (!present) impl_->window->show_minimized();
+    });
+  }
   if (d.options.start_client_link) d.options.start_client_link(*this);
 }
 
 int Shell::run() {
-  impl_->loop_running = true;
-  run_main_loop();
-  impl_->loop_running = false;
-  impl_->stop_pool();
-  return impl_->exit_code;
+  auto& d = *impl_;
+  if (!d.quit_requested) {
+    d.loop_running = true;
+    run_main_loop();
+    d.loop_running = false;
+  }
+  // Tasks still running may answer while the pool stops: their work is dropped, not run here.
+  d.main_queue.close();
+  d.stop_pool();
+  return d.exit_code;
 }
 
 void Shell::quit(int exit_code) {
+  if (!on_main_thread()) {
+    impl_->main_queue.post([this, exit_code] { quit(exit_code); });
+    return;
+  }
   impl_->exit_code = exit_code;
+  impl_->quit_requested = true;
   if (impl_->loop_running) quit_main_loop();
 }
 
 void Shell::show_main_window() { impl_->window->show_main_window(); }
 
 void Shell::emit(std::string event, std::string payload_json) {
-  post_to_main([this, alive = std::weak_ptr<bool>(impl_->alive), event = std::move(event),
-                payload = std::move(payload_json)] {
-    if (alive.lock()) impl_->bridge->emit(event, payload);
+  impl_->main_queue.post([this, event = std::move(event), payload = std::move(payload_json)] {
+    impl_->bridge->emit(event, payload);
   });
 }
 

@@ -28,7 +28,7 @@ struct ShellOptions {
   WebViewOptions web;  // folders and developer tools; the invoke key is made by the shell
   WindowSettings window;
   std::string start_url{kStartUrl};
-  std::optional<std::string> tray_icon_path;
+  std::optional<TrayIcon> tray_icon;
   std::shared_ptr<host::SecretStore> secrets;
   host::AsyncCommands async_commands;
   // Makes the page-call check for this launch's invoke key; empty: the built-in check.
@@ -43,6 +43,14 @@ struct ShellOptions {
       run_facility;
 };
 
+// Threads. The main thread (the one that builds the Shell and calls run) owns GTK, WebKit, the
+// window, the web view and the tray, and runs every synchronous command; no other thread calls
+// any of them. The task pool (an io_context on `task_threads` threads) owns the network: the
+// client link's supervisor and one task per asynchronous command, each stream on its own strand.
+// Work crosses to the main thread only by being queued on its loop (MainQueue), never run in
+// place; once the loop has ended, answers and events that arrive late are dropped. Shared between
+// the two sides: the connection slot and the replay buffer (a mutex each, never held across I/O)
+// and the close-to-tray flag (atomic).
 class Shell {
  public:
   // Builds the window "main" with its web view and starts loading the page. Throws on failure.
@@ -51,10 +59,11 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // The setup hook: tray, labels, hide on "--minimized", the client link. Throws TrayError.
+  // The setup hook: tray, labels, the "--minimized" start, the client link. Throws TrayError.
   void setup_app();
   // Runs the event loop until quit or the last window closed; stops and joins the task pool.
   int run();
+  // Ends the event loop with `exit_code`; callable from any thread.
   void quit(int exit_code);
 
   void show_main_window();

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/main_loop.hpp"
+
 namespace lark::platform {
 namespace {
 
@@ -103,6 +105,7 @@ struct WebView::Impl {
 
 WebView::WebView(WebViewOptions options, MessageHandler on_message)
     : impl_(std::make_unique<Impl>()) {
+  mark_main_thread();
   impl_->options = std::move(options);
   impl_->on_message = std::move(on_message);
 
@@ -177,6 +180,8 @@ std::string WebView::uri() const {
 }
 
 void WebView::run_script(const std::string& script) {
+  // Every answer and event reaches the page through here.
+  expect_main_thread("WebView::run_script");
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(impl_->view), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);

@@ -97,13 +97,13 @@ TEST_F(RuneImport, AnswersAndRequestsPerClientState) {
        1,
        R"({"status":"imported","name":"Larkspiral: Ahri"})",
        {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1", "POST " + kPages}},
-      {"DELETE fails: nothing created",
+      {"DELETE fails: nothing created, the page still listed",
        two,
        2,
        {{"DELETE " + kPages + "/1", {500, ""}}},
        1,
        "client_error",
-       {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1"}},
+       {"GET " + kPages, "GET " + kInventory, "DELETE " + kPages + "/1", "GET " + kPages}},
       {"negative id: nothing deleted or created",
        R"([{"id":-3,"name":"Larkspiral: Ahri","isDeletable":true}])",
        5,
@@ -173,6 +173,44 @@ TEST_F(RuneImport, WritesTheDeletedPageBackWhenTheNewOneFails) {
   EXPECT_EQ(requests.back().body,
             R"({"id":12,"isDeletable":true,"lastModified":4,"name":"Larkspiral: Ahri",)"
             R"("primaryStyleId":8000,"selectedPerkIds":[1,2],"subStyleId":8200})");
+}
+
+// A DELETE that fails may still have been carried out (an answer that does not read, a time-out):
+// the page is written back when the client no longer lists it, and only then.
+TEST_F(RuneImport, AFailedDeleteWritesThePageBackWhenItIsGone) {
+  const std::string listed = R"([{"isDeletable":true,"id":12,"name":"Larkspiral: Ahri",)"
+                             R"("selectedPerkIds":[1,2],"lastModified":4}])";
+  struct Row {
+    const char* what;
+    FakeRoute delete_answer;
+    std::string listed_after;
+    bool written_back;
+  };
+  const std::vector<Row> rows = {
+      {"2xx that does not read, page gone", {200, "<html>"}, "[]", true},
+      {"500, page gone", {500, ""}, "[]", true},
+      {"500, page still there", {500, ""}, listed, false},
+      {"2xx that does not read, list unreadable afterwards", {200, "<html>"}, "{}", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::ClientFixture fresh;
+    fresh.fake.set_route_sequence("GET", kPages, {FakeRoute{200, listed}, FakeRoute{200, row.listed_after}});
+    fresh.fake.set_json_route(kInventory, R"({"ownedPageCount":1})");
+    fresh.fake.set_route("DELETE", kPages + "/12", row.delete_answer);
+    fresh.fake.set_route("POST", kPages, FakeRoute{200, "{}"});
+    auto result = run_awaitable(lcu_import_runes(fresh.slot, ahri(), fresh.gate, fresh.root()));
+    EXPECT_EQ(result.error(), CommandErrorKind::ClientError);
+    std::vector<std::string> expected = {"GET " + kPages, "GET " + kInventory,
+                                         "DELETE " + kPages + "/12", "GET " + kPages};
+    if (row.written_back) expected.push_back("POST " + kPages);
+    EXPECT_EQ(fresh.sent(), expected);
+    if (row.written_back) {
+      EXPECT_EQ(fresh.fake.requests().back().body,
+                R"({"id":12,"isDeletable":true,"lastModified":4,"name":"Larkspiral: Ahri",)"
+                R"("selectedPerkIds":[1,2]})");
+    }
+  }
 }
 
 TEST_F(RuneImport, NothingToWriteBackWhenTheDeleteFoundNoPage) {

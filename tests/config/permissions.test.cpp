@@ -159,10 +159,22 @@ std::string describe(const PageCallOutcome& outcome) {
       outcome);
 }
 
+// A host as the check sees it: the eleven own commands, and facilities that serve some commands
+// (the real table comes from the host's own code and is checked in the host's tests).
+HostCommands sample_host() {
+  HostCommands host;
+  host.own = {"lcu_replay",       "save_export",      "session_load",      "session_store",
+              "session_clear",    "live_own_items",   "set_tray_labels",   "set_close_to_tray",
+              "lcu_import_items", "lcu_import_runes", "lcu_local_identity"};
+  host.facilities["event"] = {"listen", "unlisten"};
+  host.facilities["updater"] = {"check", "download_and_install"};
+  return host;
+}
+
 TEST(CheckPageCall, Outcomes) {
   const CommandAuthority authority =
       build_command_authority(build_permission_catalog(), build_access_table());
-  const HostCommands host = default_host_commands();
+  const HostCommands host = sample_host();
   const std::vector<CallCase> cases = {
       {"own command", "lcu_replay", kKey, kPage, "main", RunOwnCommand{"lcu_replay"}},
       {"own command, bare origin", "session_load", kKey, "larkspiral://localhost", "main",
@@ -214,7 +226,7 @@ TEST(CheckPageCall, WrongKeyLineNamesOnlyTheReceivedKey) {
   const CommandAuthority authority =
       build_command_authority(build_permission_catalog(), build_access_table());
   const std::string received = "deadbeef\n\x1b[31mforged line";
-  const PageCallOutcome got = check_page_call(authority, kKey, default_host_commands(),
+  const PageCallOutcome got = check_page_call(authority, kKey, sample_host(),
                                               {"lcu_replay", received, kPage, "main", "main"});
   const auto* drop = std::get_if<DropCall>(&got);
   ASSERT_NE(drop, nullptr);
@@ -225,7 +237,7 @@ TEST(CheckPageCall, WrongKeyLineNamesOnlyTheReceivedKey) {
 
   const std::string huge(10000, 'a');
   const auto long_drop = std::get<DropCall>(check_page_call(
-      authority, kKey, default_host_commands(), {"lcu_replay", huge, kPage, "main", "main"}));
+      authority, kKey, sample_host(), {"lcu_replay", huge, kPage, "main", "main"}));
   EXPECT_LT(long_drop.errorLine.size(), 300u);
 }
 

@@ -87,7 +87,7 @@ TEST_F(FacilityCommands, RefusedCalls) {
   EXPECT_TRUE(exits_.empty());
 }
 
-TEST_F(FacilityCommands, CheckWithoutAnAppImageAnswersNull) {
+TEST_F(FacilityCommands, CheckWithoutAnOwnInstallAnswersNull) {
   auto result = call(context_, "updater", "check", {{"headers", nullptr}});
   EXPECT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.value, nullptr);
@@ -109,20 +109,32 @@ TEST(ChannelReference, Table) {
   }
 }
 
-TEST(RestartCommand, KeepsTheArgumentsAndPrefersTheAppImage) {
-  const std::string cmdline("/tmp/.mount_Lark/usr/bin/larkspiral\0--minimized\0a b\0", 51);
-  auto plain = restart_command(cmdline, std::nullopt, "/usr/bin/larkspiral");
-  EXPECT_EQ(plain.program, "/usr/bin/larkspiral");
-  EXPECT_EQ(plain.argv, (std::vector<std::string>{"/tmp/.mount_Lark/usr/bin/larkspiral",
-                                                  "--minimized", "a b"}));
-  auto appimage = restart_command(cmdline, "/home/p/Larkspiral.AppImage", "/tmp/.mount_Lark/x");
-  EXPECT_EQ(appimage.program, "/home/p/Larkspiral.AppImage");
-  EXPECT_EQ(appimage.argv.size(), 3u);
-  auto empty = restart_command("", std::nullopt, "/usr/bin/larkspiral");
-  EXPECT_EQ(empty.argv, std::vector<std::string>{"/usr/bin/larkspiral"});
+TEST(RestartCommand, KeepsTheArgumentsAndRunsTheResolvedProgram) {
+  const std::string cmdline("larkspiral\0--minimized\0a b\0", 26);
+  auto command = restart_command(cmdline, "/home/p/.local/bin/larkspiral");
+  EXPECT_EQ(command.program, "/home/p/.local/bin/larkspiral");
+  EXPECT_EQ(command.argv, (std::vector<std::string>{"larkspiral", "--minimized", "a b"}));
+  auto empty = restart_command("", "/home/p/.local/bin/larkspiral");
+  EXPECT_EQ(empty.argv, std::vector<std::string>{"/home/p/.local/bin/larkspiral"});
   // An empty argument in the middle is kept.
-  auto blanks = restart_command(std::string("p\0\0x\0", 5), std::nullopt, "/p");
+  auto blanks = restart_command(std::string("p\0\0x\0", 5), "/p");
   EXPECT_EQ(blanks.argv, (std::vector<std::string>{"p", "", "x"}));
+}
+
+// Every declared command reaches a handler of its own: none answers "not found", even with no
+// facility behind it.
+TEST(ServedCommands, EachDeclaredCommandHasAHandler) {
+  auto bare = std::make_shared<FacilityContext>();
+  bare->restart = [] { return std::string("no restart here"); };
+  bare->exit = [](int) {};
+  for (const auto& served : served_facility_commands()) {
+    SCOPED_TRACE(std::string(served.facility) + "|" + std::string(served.command));
+    EXPECT_TRUE(handles_facility(served.facility));
+    auto result = call(bare, served.facility, served.command);
+    EXPECT_EQ(result.error.find("not found"), std::string::npos) << result.error;
+  }
+  EXPECT_FALSE(call(bare, "updater", "uninstall").ok);
+  EXPECT_FALSE(handles_facility("shell"));
 }
 
 TEST(AtomicReplace, WritesTheExactBytesAndLeavesNoTemporaryFile) {

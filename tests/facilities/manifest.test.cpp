@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace lark::facilities {
 namespace {
 
@@ -37,17 +39,23 @@ TEST(Versions, SemanticOrder) {
 }
 
 TEST(Manifest, AddressFillsThePlaceholders) {
-  const PlatformKey platform;
+  PlatformKey platform;
+  platform.bundle = "appimage";
   EXPECT_EQ(manifest_address("https://u.example/v1/updates/{{target}}/{{arch}}/{{current_version}}",
                              "0.1.0", platform),
             "https://u.example/v1/updates/linux/x86_64/0.1.0");
   EXPECT_EQ(
       manifest_address("https://u.example/%7B%7Btarget%7D%7D/{{bundle_type}}", "0.1.0", platform),
       "https://u.example/linux/appimage");
+  EXPECT_EQ(manifest_address("https://u.example/{{bundle_type}}", "0.1.0", PlatformKey{}),
+            "https://u.example/unknown");
 }
 
 TEST(Manifest, ReadingTable) {
-  const PlatformKey platform;
+  PlatformKey platform;
+  platform.bundle = "appimage";
+  const std::string deep = R"({"version":"0.2.0","x":)" + std::string(200, '[') +
+                           std::string(200, ']') + R"(,"url":"https://p/a","signature":"s"})";
   struct Case {
     const char* name;
     const char* body;
@@ -83,9 +91,13 @@ TEST(Manifest, ReadingTable) {
        false},
       {"impossible date",
        R"({"version":"0.2.0","pub_date":"2026-02-30T00:00:00Z","url":"u","signature":"s"})", false},
+      {"null notes and date count as absent",
+       R"({"version":"0.2.0","notes":null,"pub_date":null,"url":"https://p/a","signature":"s"})",
+       true, "https://p/a"},
       {"notes not text", R"({"version":"0.2.0","notes":1,"url":"u","signature":"s"})", false},
       {"not an object", R"(["0.2.0"])", false},
       {"not JSON", R"({"version":"0.2.0",)", false},
+      {"deeper than the reader's limit", deep.c_str(), false},
   };
   for (const auto& c : cases) {
     auto result = read_manifest(c.body, platform);

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "facilities/facilities.hpp"
+#include "facilities/files.hpp"
+#include "json/json.hpp"
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
 #include "fakes/temp_folder.hpp"
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fakes::FakeLeagueClient;
+using fakes::FakeDelivery;
 using fakes::FakeRoute;
 using testing::TestKey;
 
@@ -33,17 +36,33 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
+// A body sent in parts, `gap` apart; `announced` is the length the headers claim.
+FakeDelivery in_parts(std::size_t parts, std::chrono::milliseconds gap,
+                      std::optional<std::size_t> announced = std::nullopt) {
+  FakeDelivery delivery;
+  delivery.parts = parts;
+  delivery.gap = gap;
+  delivery.announced_length = announced;
+  return delivery;
+}
+
+FakeDelivery redirect_to(std::string location) {
+  FakeDelivery delivery;
+  delivery.headers = {{"Location", std::move(location)}};
+  return delivery;
+}
+
 FacilityResult run(boost::asio::awaitable<FacilityResult> task) {
   return fakes::run_awaitable(std::move(task));
 }
 
-// An update server on loopback (HTTPS with the test root), a key pair, and an "AppImage" to
-// replace.
+// An update server on loopback (HTTPS with the test root), a key pair, and an installed program
+// to replace.
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fakes::make_temp_folder("lark-updater-");
-    target_ = folder_ / "Larkspiral.AppImage";
+    target_ = folder_ / "larkspiral";
     std::ofstream(target_) << "old program";
     fs::permissions(target_, fs::perms(0750));
     mode_ = fs::status(target_).permissions();  // 0750 where the system has mode bits
@@ -60,7 +79,7 @@ class UpdaterTest : public ::testing::Test {
     c.currentVersion = "0.1.0";
     c.installTarget = target_;
     c.trustedPem = fakes::test_certificates().root_pem;
-    c.deadline = std::chrono::seconds(10);
+    c.stallLimit = std::chrono::seconds(10);
     return c;
   }
 
@@ -71,10 +90,10 @@ class UpdaterTest : public ::testing::Test {
                                {"pub_date", "2026-12-01T10:00:00Z"},
                                {"platforms",
                                 {{"linux-x86_64",
-                                  {{"url", base() + "/pkg/Larkspiral.AppImage"},
+                                  {{"url", base() + "/pkg/larkspiral"},
                                    {"signature", signer.signature_setting(package)}}}}}};
     server_.set_json_route(kManifestPath, manifest.dump());
-    server_.set_route("GET", "/pkg/Larkspiral.AppImage",
+    server_.set_route("GET", "/pkg/larkspiral",
                       FakeRoute{200, package, {}, "application/octet-stream"});
   }
 
@@ -96,7 +115,7 @@ class UpdaterTest : public ::testing::Test {
   fs::perms mode_{};
 };
 
-TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
+TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
   const std::string package(300 * 1024, 'N');  // several chunks
   serve_update("0.2.0", package, key_);
   auto updater = std::make_shared<Updater>(config());
@@ -118,6 +137,11 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
   // Through the page's command, with a progress channel.
   auto context = std::make_shared<FacilityContext>();
   context->updater = updater;
+  // The rid as the page's strict reader stores it: a signed integer.
+  auto page_args = json::parse(R"({"onEvent":"__CHANNEL__:42","rid":)" +
+                               offer.value["rid"].dump() + "}");
+  ASSERT_TRUE(page_args && (*page_args)["rid"].is_number_integer() &&
+              !(*page_args)["rid"].is_number_unsigned());
   std::mutex mutex;
   std::vector<std::pair<std::uint64_t, nlohmann::json>> records;
   context->send_to_callback = [&](std::uint64_t id, nlohmann::json record) {
@@ -125,8 +149,7 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
     records.emplace_back(id, std::move(record));
   };
   std::promise<FacilityResult> done;
-  handle_facility_command(context, "updater", "download_and_install",
-                          {{"onEvent", "__CHANNEL__:42"}, {"rid", offer.value["rid"]}},
+  handle_facility_command(context, "updater", "download_and_install", *page_args,
                           [&](FacilityResult r) { done.set_value(std::move(r)); });
   auto installed = done.get_future().get();
   ASSERT_TRUE(installed.ok) << installed.error;
@@ -134,7 +157,7 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
 
   EXPECT_EQ(read_file(target_), package);
   EXPECT_EQ(fs::status(target_).permissions(), mode_);
-  EXPECT_EQ(folder_entries(), std::vector<std::string>{"Larkspiral.AppImage"});
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"});
   EXPECT_EQ(server_.requests().back().header("Accept"), "application/octet-stream");
 
   std::lock_guard lock(mutex);
@@ -152,6 +175,7 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheAppImage) {
   EXPECT_EQ(records[records.size() - 2].second["message"]["event"], "Finished");
   EXPECT_EQ(records.back().second, (nlohmann::json{{"index", records.size() - 1}, {"end", true}}));
   EXPECT_EQ(bytes, package.size());
+  EXPECT_EQ(updater->held(), 0u);  // the offer was used up
 }
 
 TEST_F(UpdaterTest, AnswersThatAreNoUpdate) {
@@ -204,7 +228,28 @@ TEST_F(UpdaterTest, FailedChecks) {
        "Could not fetch a valid release JSON from the remote", false},
       {"manifest without a package",
        [&](UpdaterConfig&) { server_.set_json_route(kManifestPath, R"({"version":"0.2.0"})"); },
-       ""},
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest without this platform's entry",
+       [&](UpdaterConfig&) {
+         server_.set_json_route(
+             kManifestPath,
+             R"({"version":"0.2.0","platforms":{"windows-x86_64":{"url":"https://x/p","signature":"s"}}})");
+       },
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest not JSON",
+       [&](UpdaterConfig&) { server_.set_json_route(kManifestPath, R"({"version":)"); },
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest deeper than the reader's limit",
+       [&](UpdaterConfig&) {
+         server_.set_json_route(kManifestPath, std::string(300, '[') + std::string(300, ']'));
+       },
+       "Could not fetch a valid release JSON from the remote"},
+      {"manifest version that does not parse",
+       [&](UpdaterConfig&) {
+         server_.set_json_route(kManifestPath,
+                                R"({"version":"0.2","url":"https://x/p","signature":"s"})");
+       },
+       "Could not fetch a valid release JSON from the remote"},
       {"manifest too large",
        [&](UpdaterConfig& c) {
          c.maxManifestBytes = 64;
@@ -226,10 +271,12 @@ TEST_F(UpdaterTest, FailedChecks) {
     if (!c.requests) {
       EXPECT_EQ(server_.requests().size(), before) << c.name;
     }
+    EXPECT_EQ(read_file(target_), "old program") << c.name;
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"}) << c.name;
   }
 }
 
-TEST_F(UpdaterTest, NotRunningFromAnAppImageMeansNoUpdateAndNoRequest) {
+TEST_F(UpdaterTest, NotAnOwnInstallMeansNoUpdateAndNoRequest) {
   serve_update("0.2.0", "p", key_);
   auto cfg = config();
   cfg.installTarget.reset();
@@ -252,16 +299,38 @@ TEST_F(UpdaterTest, APackageThatFailsItsCheckNeverReplacesTheProgram) {
       {"package altered after signing",
        [&] {
          serve_update("0.2.0", "new program", key_);
-         server_.set_route("GET", "/pkg/Larkspiral.AppImage",
+         server_.set_route("GET", "/pkg/larkspiral",
                            FakeRoute{200, "new programX", {}, "application/octet-stream"});
        }},
       {"package missing",
        [&] {
          serve_update("0.2.0", "new program", key_);
-         server_.set_route("GET", "/pkg/Larkspiral.AppImage", FakeRoute{404, ""});
+         server_.set_route("GET", "/pkg/larkspiral", FakeRoute{404, ""});
        }},
       {"package larger than allowed", [&] { serve_update("0.2.0", std::string(4096, 'x'), key_); },
        [](UpdaterConfig& c) { c.maxPackageBytes = 1024; }},
+      {"package that stalls",
+       [&] {
+         const std::string package(4096, 's');
+         serve_update("0.2.0", package, key_);
+         server_.set_route("GET", "/pkg/larkspiral", FakeRoute{200, package, {}, "application/octet-stream"},
+                           in_parts(2, std::chrono::milliseconds(1500)));
+       },
+       [](UpdaterConfig& c) { c.stallLimit = std::chrono::milliseconds(300); }},
+      {"package cut off",
+       [&] {
+         const std::string package(4096, 'c');
+         serve_update("0.2.0", package, key_);
+         server_.set_route("GET", "/pkg/larkspiral",
+                           FakeRoute{200, package.substr(0, 1000), {}, "application/octet-stream"},
+                           in_parts(1, {}, package.size()));
+       }},
+      {"redirect to http",
+       [&] {
+         serve_update("0.2.0", "new program", key_);
+         server_.set_route("GET", "/pkg/larkspiral", FakeRoute{302, "", {}, ""},
+                           redirect_to("http://127.0.0.1/pkg"));
+       }},
   };
   for (const auto& c : cases) {
     server_.clear_routes();
@@ -275,28 +344,33 @@ TEST_F(UpdaterTest, APackageThatFailsItsCheckNeverReplacesTheProgram) {
     auto result = run(updater.download_and_install(rid, {}));
     EXPECT_FALSE(result.ok) << c.name;
     EXPECT_EQ(read_file(target_), "old program") << c.name;
-    EXPECT_EQ(folder_entries(), std::vector<std::string>{"Larkspiral.AppImage"}) << c.name;
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"}) << c.name;
   }
 }
 
-// The Windows install step: the verified bytes go to the system's installer instead of replacing
-// the target; its refusal is the answer, and a bad signature never reaches it.
-TEST_F(UpdaterTest, TheSystemsInstallStepGetsOnlyVerifiedBytes) {
+// The Windows install step: the verified staged file goes to the system's installer instead of
+// replacing the target; its refusal is the answer, and a bad signature never reaches it.
+TEST_F(UpdaterTest, TheSystemsInstallStepGetsOnlyVerifiedFiles) {
   std::vector<std::string> started;
   FacilityResult answer = FacilityResult::success(nullptr);
+  const fs::path moved = fakes::make_temp_folder("lark-setup-") / "setup";
   auto cfg = config();
-  cfg.installPackage = [&](const std::vector<std::uint8_t>& bytes) {
-    started.emplace_back(bytes.begin(), bytes.end());
+  cfg.installPackage = [&](StagedFile& file) {
+    EXPECT_EQ(file.move_to(moved), std::nullopt);
+    started.push_back(read_file(moved));
+    fs::remove(moved);
     return answer;
   };
   serve_update("0.2.0", "setup program", key_);
   Updater updater(cfg);
   auto offer = run(updater.check());
   ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
-  const auto rid = offer.value["rid"].get<std::uint64_t>();
-  EXPECT_TRUE(run(updater.download_and_install(rid, {})).ok);
+  EXPECT_TRUE(run(updater.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).ok);
   answer = FacilityResult::failure("the shell refused it");
-  EXPECT_EQ(run(updater.download_and_install(rid, {})).error, "the shell refused it");
+  offer = run(updater.check());  // the install used up the offer
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  EXPECT_EQ(run(updater.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).error,
+            "the shell refused it");
   EXPECT_EQ(started, (std::vector<std::string>{"setup program", "setup program"}));
   EXPECT_EQ(read_file(target_), "old program");
 
@@ -307,6 +381,8 @@ TEST_F(UpdaterTest, TheSystemsInstallStepGetsOnlyVerifiedBytes) {
   ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
   EXPECT_FALSE(run(fooled.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).ok);
   EXPECT_EQ(started.size(), 2u);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"});
+  fs::remove_all(moved.parent_path());
 }
 
 TEST_F(UpdaterTest, SeparateDownloadAndInstallUseTheirHandles) {
@@ -314,8 +390,17 @@ TEST_F(UpdaterTest, SeparateDownloadAndInstallUseTheirHandles) {
   Updater updater(config());
   auto offer = run(updater.check());
   ASSERT_TRUE(offer.ok && offer.value.is_object());
-  const auto rid = offer.value["rid"].get<std::uint64_t>();
+  auto rid = offer.value["rid"].get<std::uint64_t>();
   EXPECT_FALSE(run(updater.download(rid + 100, {})).ok);
+  // A newer check releases the earlier offer and its download: nothing grows per check.
+  ASSERT_TRUE(run(updater.download(rid, {})).ok);
+  EXPECT_EQ(updater.held(), 2u);
+  offer = run(updater.check());
+  EXPECT_EQ(updater.held(), 1u);
+  EXPECT_FALSE(updater.release(rid));
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"});
+  ASSERT_TRUE(offer.ok && offer.value.is_object());
+  rid = offer.value["rid"].get<std::uint64_t>();
   auto bytes = run(updater.download(rid, {}));
   ASSERT_TRUE(bytes.ok) << bytes.error;
   const auto bytes_rid = bytes.value.get<std::uint64_t>();
@@ -323,8 +408,91 @@ TEST_F(UpdaterTest, SeparateDownloadAndInstallUseTheirHandles) {
   EXPECT_FALSE(updater.install(bytes_rid, bytes_rid).ok);
   EXPECT_TRUE(updater.install(rid, bytes_rid).ok);
   EXPECT_EQ(read_file(target_), "program three");
-  EXPECT_TRUE(updater.release(rid));
+  EXPECT_EQ(updater.held(), 0u);  // both handles were used up
   EXPECT_FALSE(updater.release(rid));
+}
+
+TEST_F(UpdaterTest, FollowsHttpsRedirectsAFewTimes) {
+  serve_update("0.2.0", "moved program", key_);
+  server_.set_route("GET", "/pkg/larkspiral",
+                    FakeRoute{200, "moved program", {}, "application/octet-stream"});
+  const auto hop = [&](int from, std::string to) {
+    server_.set_route("GET", "/hop/" + std::to_string(from),
+                      FakeRoute{from % 2 ? 301u : 307u, "", {}, ""},
+                      redirect_to(std::move(to)));
+  };
+  // Five hops, the first absolute and the rest as paths on the same server.
+  hop(1, base() + "/hop/2");
+  for (int i = 2; i < 5; ++i) hop(i, "/hop/" + std::to_string(i + 1));
+  hop(5, "/pkg/larkspiral");
+  auto redirected = [&](const std::string& first) {
+    auto cfg = config();
+    Updater updater(cfg);
+    nlohmann::json manifest = {{"version", "0.2.0"},
+                               {"url", base() + first},
+                               {"signature", key_.signature_setting("moved program")}};
+    server_.set_json_route(kManifestPath, manifest.dump());
+    auto offer = run(updater.check());
+    EXPECT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+    return run(updater.download_and_install(offer.value["rid"].get<std::uint64_t>(), {}));
+  };
+  auto result = redirected("/hop/1");
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(read_file(target_), "moved program");
+
+  // A sixth hop is one too many.
+  std::ofstream(target_) << "old program";
+  hop(0, base() + "/hop/1");
+  result = redirected("/hop/0");
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("too many redirects"), std::string::npos) << result.error;
+  EXPECT_EQ(read_file(target_), "old program");
+}
+
+TEST_F(UpdaterTest, APackageThatArrivesSlowlyButSteadilyIsNotCutOff) {
+  const std::string package(8 * 1024, 'k');
+  serve_update("0.2.0", package, key_);
+  server_.set_route("GET", "/pkg/larkspiral", FakeRoute{200, package, {}, "application/octet-stream"},
+                    in_parts(8, std::chrono::milliseconds(150)));
+  auto cfg = config();
+  cfg.stallLimit = std::chrono::milliseconds(600);  // far less than the whole download takes
+  Updater updater(cfg);
+  auto offer = run(updater.check());
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  auto result = run(updater.download_and_install(offer.value["rid"].get<std::uint64_t>(), {}));
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(read_file(target_), package);
+}
+
+TEST_F(UpdaterTest, QuittingCancelsARunningDownloadAndRemovesItsFile) {
+  const std::string package(4096, 'q');
+  serve_update("0.2.0", package, key_);
+  server_.set_route("GET", "/pkg/larkspiral", FakeRoute{200, package, {}, "application/octet-stream"},
+                    in_parts(2, std::chrono::seconds(60)));
+  auto context = std::make_shared<FacilityContext>();
+  context->updater = std::make_shared<Updater>(config());
+  auto offer = run(context->updater->check());
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  std::promise<void> started;
+  context->send_to_callback = [&, once = false](std::uint64_t, nlohmann::json) mutable {
+    if (!once) started.set_value();
+    once = true;
+  };
+  bool answered = false;
+  handle_facility_command(context, "updater", "download_and_install",
+                          {{"onEvent", "__CHANNEL__:1"}, {"rid", offer.value["rid"]}},
+                          [&](FacilityResult) { answered = true; });
+  started.get_future().wait();  // the first half of the package has arrived
+  EXPECT_EQ(folder_entries().size(), 2u);
+  context->tasks->shutdown();  // returns once the worker has ended
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"});
+  EXPECT_EQ(read_file(target_), "old program");
+  // Later calls fail at once instead of waiting for a worker that is gone.
+  std::promise<FacilityResult> late;
+  handle_facility_command(context, "updater", "check", {},
+                          [&](FacilityResult r) { late.set_value(std::move(r)); });
+  EXPECT_FALSE(late.get_future().get().ok);
 }
 
 }  // namespace

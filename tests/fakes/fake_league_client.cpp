@@ -9,6 +9,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -76,8 +77,20 @@ FakeFrame FakeFrame::close(std::optional<std::uint16_t> code) {
 FakeFrame FakeFrame::drop() {
   return make_frame(Kind::Drop);
 }
-FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
-                           std::string_view data_json) {
+FakeFrame FakeFrame::freeze(std::chrono::milliseconds for_how_long) {
+  FakeFrame frame = make_frame(Kind::Freeze);
+  frame.freeze_for = for_how_long;
+  return frame;
+}
+FakeFrame FakeFrame::close_hold(std::optional<std::uint16_t> code) {
+  FakeFrame frame = make_frame(Kind::CloseHold);
+  frame.close_code = code;
+  return frame;
+}
+
+namespace {
+std::string event_text(std::string_view uri, std::string_view event_type,
+                       std::string_view data_json, std::size_t padding) {
   std::string topic = "OnJsonApiEvent";
   for (char c : uri) topic += c == '/' ? '_' : c;
   std::string frame_text = "[8,";
@@ -86,10 +99,33 @@ FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
   frame_text += data_json;
   frame_text += ",\"eventType\":";
   frame_text += nlohmann::json(std::string(event_type)).dump();
+  if (padding > 0) {
+    frame_text += ",\"padding\":\"";
+    frame_text.append(padding, 'x');
+    frame_text += '"';
+  }
   frame_text += ",\"uri\":";
   frame_text += nlohmann::json(std::string(uri)).dump();
   frame_text += "}]";
-  return text(std::move(frame_text));
+  return frame_text;
+}
+}  // namespace
+
+FakeFrame FakeFrame::event(std::string_view uri, std::string_view event_type,
+                           std::string_view data_json) {
+  return text(event_text(uri, event_type, data_json, 0));
+}
+
+FakeFrame FakeFrame::padded_event(std::string_view uri, std::string_view event_type,
+                                  std::string_view data_json, std::size_t total_bytes) {
+  const std::size_t bare = event_text(uri, event_type, data_json, 0).size();
+  const std::size_t key = std::string_view(",\"padding\":\"\"").size();
+  const std::size_t padding = total_bytes > bare + key ? total_bytes - bare - key : 1;
+  return text(event_text(uri, event_type, data_json, padding));
+}
+
+FakeFrame FakeFrame::invalid_utf8() {
+  return text(event_text("/lol-gameflow/v1/gameflow-phase", "Update", "\"Lobby\xff\"", 0));
 }
 
 struct FakeLeagueClient::Impl {
@@ -103,13 +139,17 @@ struct FakeLeagueClient::Impl {
   // Shared with the test thread.
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  std::map<std::pair<std::string, std::string>, FakeRoute> routes;
+  std::map<std::pair<std::string, std::string>, std::pair<FakeRoute, FakeDelivery>> routes;
+  std::map<std::pair<std::string, std::string>, std::deque<FakeRoute>> sequences;
   std::vector<FakeRequest> requests;
   std::vector<FakeRequest> upgrades;
   std::vector<std::string> ws_messages;
   std::deque<FakeFrame> frames;
   std::function<void()> frame_hook;
   std::size_t pongs = 0;
+  std::size_t pings = 0;
+  // Not frozen while `now` is at or past it; time_point::max() freezes for good.
+  std::chrono::steady_clock::time_point frozen_until{};
   std::size_t close_replies = 0;
   std::size_t ws_opened = 0;
   std::size_t ws_ended = 0;
@@ -117,9 +157,28 @@ struct FakeLeagueClient::Impl {
   // The fake's thread only.
   std::vector<std::weak_ptr<asio::steady_timer>> frame_signals;
   std::map<std::uint64_t, std::function<void()>> closers;
+  // Per open WebSocket: stop reading and answering, keep the TCP connection.
+  std::map<std::uint64_t, std::function<void()>> holders;
   std::uint64_t next_connection = 0;
 
   void notify() { changed.notify_all(); }
+
+  bool is_frozen() const {
+    std::lock_guard lock(mutex);
+    return std::chrono::steady_clock::now() < frozen_until;
+  }
+
+  void set_frozen(std::chrono::milliseconds for_how_long) {
+    std::lock_guard lock(mutex);
+    frozen_until = for_how_long.count() > 0 ? std::chrono::steady_clock::now() + for_how_long
+                                            : std::chrono::steady_clock::time_point::max();
+  }
+
+  // The fake's thread only.
+  void hold_open_websockets() {
+    auto held = holders;
+    for (auto& [id, hold] : held) hold();
+  }
 
   void signal_frames() {
     frame_signals.erase(std::remove_if(frame_signals.begin(), frame_signals.end(),
@@ -161,6 +220,10 @@ struct FakeLeagueClient::Impl {
 
   asio::awaitable<void> serve(tcp::socket socket) {
     const std::uint64_t id = next_connection++;
+    if (is_frozen()) {
+      co_await stall(socket);
+      co_return;
+    }
     auto stream = std::make_shared<TlsStream>(std::move(socket), tls);
     closers[id] = [weak = std::weak_ptr<TlsStream>(stream)] {
       if (auto s = weak.lock()) {
@@ -203,6 +266,10 @@ struct FakeLeagueClient::Impl {
         (upgrade ? upgrades : requests).push_back(logged);
       }
       notify();
+      if (is_frozen()) {
+        co_await stall(*stream);
+        co_return;
+      }
       if (upgrade) {
         if (options.handshake == FakeHandshake::StallUpgrade) {
           co_await stall(*stream);
@@ -221,10 +288,17 @@ struct FakeLeagueClient::Impl {
 
   asio::awaitable<void> answer(TlsStream& stream, const http::request<http::string_body>& request) {
     std::optional<FakeRoute> route;
+    FakeDelivery delivery;
     {
       std::lock_guard lock(mutex);
-      auto it = routes.find({std::string(request.method_string()), std::string(request.target())});
-      if (it != routes.end()) route = it->second;
+      const std::pair<std::string, std::string> key{std::string(request.method_string()),
+                                                    std::string(request.target())};
+      if (auto seq = sequences.find(key); seq != sequences.end() && !seq->second.empty()) {
+        route = seq->second.front();
+        if (seq->second.size() > 1) seq->second.pop_front();
+      } else if (auto it = routes.find(key); it != routes.end()) {
+        std::tie(route, delivery) = it->second;
+      }
     }
     if (!route) route = FakeRoute{404, "{\"errorCode\":\"RPC_ERROR\",\"httpStatus\":404}"};
     if (route->delay.count() > 0) {
@@ -232,14 +306,47 @@ struct FakeLeagueClient::Impl {
       boost::system::error_code ignored;
       co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
     }
+    if (delivery.parts > 0) {
+      co_await answer_in_parts(stream, request, *route, delivery);
+      co_return;
+    }
     http::response<http::string_body> response{static_cast<http::status>(route->status),
                                                request.version()};
     if (!route->body.empty()) response.set(http::field::content_type, route->content_type);
+    for (const auto& [name, value] : delivery.headers) response.set(name, value);
     response.body() = route->body;
     response.keep_alive(request.keep_alive());
     response.prepare_payload();
     boost::system::error_code ec;
     co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, ec));
+  }
+
+  asio::awaitable<void> answer_in_parts(TlsStream& stream,
+                                        const http::request<http::string_body>& request,
+                                        const FakeRoute& route, const FakeDelivery& delivery) {
+    http::response<http::empty_body> head{static_cast<http::status>(route.status),
+                                          request.version()};
+    head.set(http::field::content_type, route.content_type);
+    for (const auto& [name, value] : delivery.headers) head.set(name, value);
+    head.content_length(delivery.announced_length.value_or(route.body.size()));
+    head.keep_alive(false);
+    boost::system::error_code ec;
+    http::response_serializer<http::empty_body> serializer(head);
+    co_await http::async_write_header(stream, serializer,
+                                      asio::redirect_error(asio::use_awaitable, ec));
+    const std::size_t step = (route.body.size() + delivery.parts - 1) / delivery.parts;
+    for (std::size_t at = 0; !ec && at < route.body.size(); at += step) {
+      if (at > 0) {
+        asio::steady_timer timer(*ioc, delivery.gap);
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      }
+      const auto n = std::min(step, route.body.size() - at);
+      co_await asio::async_write(stream, asio::buffer(route.body.data() + at, n),
+                                 asio::redirect_error(asio::use_awaitable, ec));
+    }
+    if (delivery.announced_length.value_or(0) > route.body.size()) {
+      beast::get_lowest_layer(stream).socket().close(ec);
+    }
   }
 
   asio::awaitable<void> serve_websocket(std::uint64_t id, std::shared_ptr<TlsStream> tls_stream,
@@ -265,21 +372,32 @@ struct FakeLeagueClient::Impl {
     }
     notify();
     ws->control_callback([this](websocket::frame_type kind, beast::string_view) {
-      if (kind == websocket::frame_type::pong) {
-        std::lock_guard lock(mutex);
-        ++pongs;
-      }
+      std::lock_guard lock(mutex);
+      if (kind == websocket::frame_type::pong) ++pongs;
+      if (kind == websocket::frame_type::ping) ++pings;
     });
     auto open = std::make_shared<bool>(true);
+    auto held = std::make_shared<bool>(false);
     auto signal = std::make_shared<asio::steady_timer>(*ioc);
     frame_signals.push_back(signal);
-    asio::co_spawn(*ioc, read_websocket(ws, open, signal), asio::detached);
-    co_await write_frames(ws, open, signal);
+    holders[id] = [weak = std::weak_ptr<WsStream>(ws), held, signal] {
+      if (*held) return;
+      *held = true;
+      signal->cancel();
+      if (auto s = weak.lock()) {
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(*s).socket().cancel(ignored);
+      }
+    };
+    asio::co_spawn(*ioc, read_websocket(ws, open, held, signal), asio::detached);
+    co_await write_frames(id, ws, open, held, signal);
+    holders.erase(id);
   }
 
   asio::awaitable<void> read_websocket(std::shared_ptr<WsStream> ws, std::shared_ptr<bool> open,
+                                       std::shared_ptr<bool> held,
                                        std::shared_ptr<asio::steady_timer> signal) {
-    while (true) {
+    while (!*held) {
       beast::flat_buffer buffer;
       boost::system::error_code ec;
       co_await ws->async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
@@ -290,6 +408,9 @@ struct FakeLeagueClient::Impl {
       }
       notify();
     }
+    // Held: read nothing more at the WebSocket or TLS level (so no pong and no close reply goes
+    // out), only notice when the client drops its end.
+    if (*held) co_await stall(beast::get_lowest_layer(*ws).socket());
     *open = false;
     signal->cancel();
     {
@@ -299,10 +420,11 @@ struct FakeLeagueClient::Impl {
     notify();
   }
 
-  asio::awaitable<void> write_frames(std::shared_ptr<WsStream> ws, std::shared_ptr<bool> open,
+  asio::awaitable<void> write_frames(std::uint64_t id, std::shared_ptr<WsStream> ws,
+                                     std::shared_ptr<bool> open, std::shared_ptr<bool> held,
                                      std::shared_ptr<asio::steady_timer> signal) {
     boost::system::error_code ec;
-    while (*open) {
+    while (*open && !*held) {
       std::optional<FakeFrame> frame = pop_frame();
       if (!frame) {
         signal->expires_at(asio::steady_timer::time_point::max());
@@ -312,7 +434,7 @@ struct FakeLeagueClient::Impl {
       if (frame->delay.count() > 0) {
         asio::steady_timer timer(*ioc, frame->delay);
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        if (!*open) co_return;
+        if (!*open || *held) break;
       }
       std::function<void()> hook;
       {
@@ -351,8 +473,30 @@ struct FakeLeagueClient::Impl {
           beast::get_lowest_layer(*ws).socket().close(ignored);
           co_return;
         }
+        case FakeFrame::Kind::Freeze:
+          set_frozen(frame->freeze_for);
+          hold_open_websockets();
+          break;
+        case FakeFrame::Kind::CloseHold: {
+          holders[id]();
+          // Written below the WebSocket layer, which would otherwise await the client's answer
+          // and then close the connection itself.
+          std::string close_frame{'\x88', '\x00'};
+          if (frame->close_code) {
+            close_frame = {'\x88', '\x02', static_cast<char>(*frame->close_code >> 8),
+                           static_cast<char>(*frame->close_code & 0xff)};
+          }
+          co_await asio::async_write(ws->next_layer(), asio::buffer(close_frame),
+                                     asio::redirect_error(asio::use_awaitable, ec));
+          break;
+        }
       }
-      if (ec) co_return;
+      if (ec) break;
+    }
+    // Held: the connection stays (and can still be dropped) until the client goes away.
+    while (*held && *open) {
+      signal->expires_at(asio::steady_timer::time_point::max());
+      co_await signal->async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
   }
 };
@@ -388,6 +532,7 @@ FakeLeagueClient::~FakeLeagueClient() {
   impl_->ioc->stop();
   impl_->thread.join();
   impl_->closers.clear();
+  impl_->holders.clear();
   impl_->frame_signals.clear();
   impl_->acceptor.reset();
   impl_->ioc.reset();  // destroys the pending connections while the rest is still alive
@@ -399,16 +544,30 @@ std::uint16_t FakeLeagueClient::port() const {
 
 void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route) {
   std::lock_guard lock(impl_->mutex);
-  impl_->routes[{std::move(method), std::move(path)}] = std::move(route);
+  impl_->routes[{std::move(method), std::move(path)}] = {std::move(route), FakeDelivery{}};
+}
+
+void FakeLeagueClient::set_route(std::string method, std::string path, FakeRoute route,
+                                 FakeDelivery delivery) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes[{std::move(method), std::move(path)}] = {std::move(route), std::move(delivery)};
 }
 
 void FakeLeagueClient::set_json_route(std::string path, std::string body, unsigned status) {
   set_route("GET", std::move(path), FakeRoute{status, std::move(body)});
 }
 
+void FakeLeagueClient::set_route_sequence(std::string method, std::string path,
+                                          std::vector<FakeRoute> answers) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->sequences[{std::move(method), std::move(path)}] =
+      std::deque<FakeRoute>(answers.begin(), answers.end());
+}
+
 void FakeLeagueClient::clear_routes() {
   std::lock_guard lock(impl_->mutex);
   impl_->routes.clear();
+  impl_->sequences.clear();
 }
 
 void FakeLeagueClient::push_frames(std::vector<FakeFrame> frames) {
@@ -422,6 +581,20 @@ void FakeLeagueClient::push_frames(std::vector<FakeFrame> frames) {
 void FakeLeagueClient::on_frame_written(std::function<void()> hook) {
   std::lock_guard lock(impl_->mutex);
   impl_->frame_hook = std::move(hook);
+}
+
+void FakeLeagueClient::freeze(std::chrono::milliseconds for_how_long) {
+  impl_->set_frozen(for_how_long);
+  asio::post(*impl_->ioc, [impl = impl_.get()] { impl->hold_open_websockets(); });
+}
+
+void FakeLeagueClient::thaw() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->frozen_until = {};
+}
+
+bool FakeLeagueClient::frozen() const {
+  return impl_->is_frozen();
 }
 
 void FakeLeagueClient::drop_connections() {
@@ -449,6 +622,16 @@ std::vector<std::string> FakeLeagueClient::websocket_messages() const {
 std::size_t FakeLeagueClient::pongs_received() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->pongs;
+}
+
+std::size_t FakeLeagueClient::pings_received() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->pings;
+}
+
+std::size_t FakeLeagueClient::websockets_ended() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->ws_ended;
 }
 
 std::size_t FakeLeagueClient::close_replies_received() const {

@@ -20,6 +20,17 @@ struct FakeRoute {
   std::string content_type = "application/json";
 };
 
+// How a route's answer goes out beyond its status and body.
+struct FakeDelivery {
+  std::vector<std::pair<std::string, std::string>> headers;  // extra headers, such as Location
+  // Above zero: the body goes out in this many parts with `gap` between them (a slow server).
+  std::size_t parts = 0;
+  std::chrono::milliseconds gap{0};
+  // With `parts`: the length announced; the connection is dropped after the parts when the body
+  // is shorter (a cut-off answer).
+  std::optional<std::size_t> announced_length;
+};
+
 // One request as the fake received it.
 struct FakeRequest {
   std::string method;
@@ -32,12 +43,18 @@ struct FakeRequest {
 };
 
 // One scripted WebSocket action, taken after `delay`.
+//
+// The misbehaving client's steps: `Freeze` stops answering anything (no frames, no pongs, no
+// HTTP answers, new connections held silent) while every TCP connection stays open, for
+// `freeze_for` or, when that is zero, for good; `CloseHold` sends a close frame and then holds the
+// TCP connection open without reading or answering anything more.
 struct FakeFrame {
-  enum class Kind { Text, Binary, Ping, Pong, Close, Drop };
+  enum class Kind { Text, Binary, Ping, Pong, Close, Drop, Freeze, CloseHold };
   Kind kind = Kind::Text;
   std::string payload;
-  std::optional<std::uint16_t> close_code;  // for Close: none sends an empty close frame
+  std::optional<std::uint16_t> close_code;  // for Close and CloseHold: none sends no code
   std::chrono::milliseconds delay{0};
+  std::chrono::milliseconds freeze_for{0};  // for Freeze: zero freezes for good
 
   static FakeFrame text(std::string payload);
   static FakeFrame binary(std::string payload);
@@ -45,9 +62,16 @@ struct FakeFrame {
   static FakeFrame pong();
   static FakeFrame close(std::optional<std::uint16_t> code = std::nullopt);
   static FakeFrame drop();
+  static FakeFrame freeze(std::chrono::milliseconds for_how_long = std::chrono::milliseconds{0});
+  static FakeFrame close_hold(std::optional<std::uint16_t> code = std::nullopt);
   // A WAMP event frame [8, topic, {"uri", "eventType", "data"}] with `data_json` as written.
   static FakeFrame event(std::string_view uri, std::string_view event_type,
                          std::string_view data_json);
+  // The same event grown to at least `total_bytes` by an extra payload key that readers ignore.
+  static FakeFrame padded_event(std::string_view uri, std::string_view event_type,
+                                std::string_view data_json, std::size_t total_bytes);
+  // A text frame whose payload is not valid UTF-8 (an event with a stray 0xFF byte in a string).
+  static FakeFrame invalid_utf8();
 };
 
 // How far the fake takes a new connection before it stalls (holds it open, silent).
@@ -87,7 +111,11 @@ class FakeLeagueClient {
   std::uint16_t port() const;
 
   void set_route(std::string method, std::string path, FakeRoute route);
+  void set_route(std::string method, std::string path, FakeRoute route, FakeDelivery delivery);
   void set_json_route(std::string path, std::string body, unsigned status = 200);
+  // Answers in turn, one per request; the last answer then stays (a client whose state changes,
+  // or a read that fails first and then recovers).
+  void set_route_sequence(std::string method, std::string path, std::vector<FakeRoute> answers);
   void clear_routes();
 
   void push_frames(std::vector<FakeFrame> frames);
@@ -95,13 +123,20 @@ class FakeLeagueClient {
   void on_frame_written(std::function<void()> hook);
   // Closes every open connection at once, without a close frame or a TLS close.
   void drop_connections();
+  // Freezes the fake as a `Freeze` frame does, at once (zero: for good); `thaw` ends it early.
+  // Connections held during the freeze stay silent; only new ones are answered again.
+  void freeze(std::chrono::milliseconds for_how_long = std::chrono::milliseconds{0});
+  void thaw();
+  bool frozen() const;
 
   std::vector<FakeRequest> requests() const;
   std::vector<FakeRequest> websocket_upgrades() const;
   std::vector<std::string> websocket_messages() const;  // text messages the client sent
   std::size_t pongs_received() const;
+  std::size_t pings_received() const;  // the client's keep-alive pings, answered or not
   std::size_t close_replies_received() const;  // answers to the fake's own close frames
   std::size_t websockets_opened() const;
+  std::size_t websockets_ended() const;  // the client closed or dropped its end
 
   // Waits until the client has sent at least `count` text messages over WebSockets.
   bool wait_for_websocket_messages(std::size_t count, std::chrono::milliseconds limit) const;

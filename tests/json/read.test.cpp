@@ -44,6 +44,26 @@ TEST(JsonRead, IntegerFieldsTakeOnlyExactTokens) {
   }
 }
 
+// Ids the page sends: the reader keeps small integers signed and only those above 2^63 - 1
+// unsigned; both forms name the same thing.
+TEST(JsonRead, PositiveIdsInEitherStoredForm) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> id;
+  } cases[] = {
+      {"1", 1u},
+      {"9223372036854775807", 9223372036854775807u},
+      {"18446744073709551615", 18446744073709551615u},
+      {"0", std::nullopt},
+      {"-3", std::nullopt},
+      {"1.0", std::nullopt},
+      {"\"1\"", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_positive_id(v(c.text)), c.id) << c.text;
+  EXPECT_EQ(read_positive_id(Value(std::uint64_t{4})), 4u);
+}
+
 TEST(JsonRead, ScalarsRefuseOtherTypes) {
   bool b = false;
   std::string s;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
@@ -210,6 +216,31 @@ TEST(LcuRequest, OneDeadlineBoundsASilentClient) {
   const auto stalled_result = request(silent_client, LcuMethod::GET, "/lol-gameflow/v1/session");
   ASSERT_FALSE(stalled_result.ok());
   EXPECT_EQ(stalled_result.error().kind, LcuErrorKind::Http);
+}
+
+// On a pool of threads, as the commands run, a request's deadline and its own reads finish at
+// nearly the same moment: whichever wins, the request ends once (the thread sanitizer build
+// checks that the two never touch the stream at the same time).
+TEST(LcuRequest, DeadlinesRaceAnswersOnAThreadPool) {
+  FakeLeagueClient fake;
+  LcuClient client = client_for(fake);
+  client.request_timeout = 80ms;
+  fake.set_route("GET", "/lol-gameflow/v1/session", {200, "{}", 75ms});
+  boost::asio::io_context pool;
+  std::atomic<int> answered{0}, timed_out{0};
+  for (int i = 0; i < 24; ++i) {
+    boost::asio::co_spawn(
+        pool,
+        [&]() -> boost::asio::awaitable<void> {
+          auto result = co_await lcu_request(client, LcuMethod::GET, "/lol-gameflow/v1/session");
+          ++(result.ok() ? answered : timed_out);
+        },
+        boost::asio::detached);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { pool.run(); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(answered + timed_out, 24);
 }
 
 TEST(LcuRequest, TrustsOnlyAGoodLeafForTheLoopbackAddress) {

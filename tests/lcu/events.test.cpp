@@ -42,14 +42,20 @@ TEST(WampFrames, BecomeEventsOrAreIgnoredOrFail) {
   const struct {
     std::string frame, expect;
   } cases[] = {
-      // Gameflow phase: the string in data, else "None"; the deletion mark plays no part.
+      // Gameflow phase: the string in data, deleted or not; "None" without data; data of another
+      // type does not read (it no longer flips the page to "None").
       {frame(kPhase, R"(,"eventType":"Update","data":"ChampSelect")"),
        R"({"kind":"gameflowPhase","phase":"ChampSelect"})"},
       {frame(kPhase, R"(,"eventType":"Delete","data":"Lobby")"),
        R"({"kind":"gameflowPhase","phase":"Lobby"})"},
       {frame(kPhase, R"(,"data":null)"), R"({"kind":"gameflowPhase","phase":"None"})"},
-      {frame(kPhase, R"(,"data":7)"), R"({"kind":"gameflowPhase","phase":"None"})"},
       {frame(kPhase, ""), R"({"kind":"gameflowPhase","phase":"None"})"},
+      {frame(kPhase, R"(,"eventType":"Delete","data":7)"),
+       R"({"kind":"gameflowPhase","phase":"None"})"},
+      {frame(kPhase, R"(,"data":7)"), kFailure},
+      {frame(kPhase, R"(,"eventType":"Update","data":{"phase":"Lobby"})"), kFailure},
+      {frame(kPhase, R"(,"data":["Lobby"])"), kFailure},
+      {frame(kPhase, R"(,"data":false)"), kFailure},
       // Gameflow session.
       {frame(kSession, R"(,"eventType":"Update","data":{"gameData":{"queue":{"id":420}}})"),
        R"({"kind":"gameflowSession","queueId":420,"isCustomGame":false})"},

@@ -118,6 +118,34 @@ TEST(ClientRecords, SnapshotReadsAndWritesExactly) {
   for (const auto& c : cases) EXPECT_EQ(snapshot_round_trip(c.in), c.out) << c.in;
 }
 
+// Older clients and custom lobbies leave `isAllyAction` out: the side then follows whether the
+// actor sits in myTeam; a flag that is given is kept as it came.
+TEST(ClientRecords, AnActionWithoutItsSideTakesItFromTheActorsCell) {
+  const struct {
+    std::string action;
+    bool ally;
+  } cases[] = {
+      {R"({"actorCellId":2,"championId":55,"type":"ban","completed":true})", true},
+      {R"({"actorCellId":7,"championId":55,"type":"ban","completed":true})", false},
+      {R"({"actorCellId":2,"type":"ban","isAllyAction":false})", false},
+      {R"({"actorCellId":7,"type":"ban","isAllyAction":true})", true},
+      {R"([2,55,"ban",true])", true},
+      {R"([7,55,"pick"])", false},
+      {R"([2,55,"ban",true,false,false])", false},
+  };
+  for (const auto& c : cases) {
+    const auto v = json::parse(R"({"localPlayerCellId":1,"timer":{},"myTeam":[{"cellId":1},)"
+                               R"({"cellId":2}],"theirTeam":[{"cellId":7}],"actions":[[],[)" +
+                               c.action + "]]}");
+    ASSERT_TRUE(v) << c.action;
+    const auto snapshot = read_champ_select_snapshot(*v);
+    ASSERT_TRUE(snapshot) << c.action;
+    ASSERT_EQ(snapshot->actions.size(), 2u);
+    ASSERT_EQ(snapshot->actions[1].size(), 1u);
+    EXPECT_EQ(snapshot->actions[1][0].isAllyAction, c.ally) << c.action;
+  }
+}
+
 TEST(ClientRecords, TimerRoundsAndClamps) {
   const struct {
     const char* number;

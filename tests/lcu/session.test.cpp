@@ -2,6 +2,7 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <thread>
 
 #include "fakes/fake_league_client.hpp"
@@ -54,7 +55,7 @@ Opened open_session(FakeLeagueClient& fake) {
   LcuSessionOptions options;
   options.trusted_pem = fakes::test_certificates().root_pem;
   options.request_timeout = 500ms;
-  options.websocket_open_timeout = 500ms;
+  options.websocket.open = 500ms;
   LcuSessionProgress progress;
   auto socket = run_awaitable([&]() -> boost::asio::awaitable<LcuResult<std::monostate>> {
     // Named, not braced in place: GCC 12 frees a braced temporary of a co_await twice.
@@ -105,7 +106,10 @@ TEST(ConnectLcuSession, PublishesConnectedAndTheFourReadsAndSubscribesInOrder) {
                          "/lol-champ-select/v1/pickable-champion-ids"}));
 }
 
-TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
+// Steps before "connected" fail the session. After it, an initial read that answers an error status
+// or does not read publishes nothing for its resource and the session opens all the same (the next
+// event fills it in); only a client that cannot be reached ends it.
+TEST(ConnectLcuSession, EachStepDecidesWhatIsPublished) {
   const std::string connected_no_region = R"({"kind":"status","status":"connected","region":null})";
   struct Row {
     std::string name;
@@ -154,13 +158,18 @@ TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
       {"phase empty",
        route("/lol-gameflow/v1/gameflow-phase", 200, ""),
        {},
-       LcuErrorKind::Json,
-       {kConnected}},
+       std::nullopt,
+       {kConnected, kSession, kChampSelect, kPickable}},
       {"phase a number",
        route("/lol-gameflow/v1/gameflow-phase", 200, "5"),
        {},
-       LcuErrorKind::Json,
-       {kConnected}},
+       std::nullopt,
+       {kConnected, kSession, kChampSelect, kPickable}},
+      {"phase 503",
+       route("/lol-gameflow/v1/gameflow-phase", 503, "busy"),
+       {},
+       std::nullopt,
+       {kConnected, kSession, kChampSelect, kPickable}},
       {"session 404",
        route("/lol-gameflow/v1/session", 404, ""),
        {},
@@ -176,8 +185,13 @@ TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
       {"session 500",
        route("/lol-gameflow/v1/session", 500, ""),
        {},
-       LcuErrorKind::Status,
-       {kConnected, kPhase}},
+       std::nullopt,
+       {kConnected, kPhase, kChampSelect, kPickable}},
+      {"session not JSON",
+       route("/lol-gameflow/v1/session", 200, "<html>busy</html>"),
+       {},
+       std::nullopt,
+       {kConnected, kPhase, kChampSelect, kPickable}},
       {"champ select 404",
        route("/lol-champ-select/v1/session", 404, ""),
        {},
@@ -186,8 +200,20 @@ TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
       {"snapshot without timer",
        route("/lol-champ-select/v1/session", 200, R"({"localPlayerCellId":0})"),
        {},
-       LcuErrorKind::Json,
-       {kConnected, kPhase, kSession}},
+       std::nullopt,
+       {kConnected, kPhase, kSession, kPickable}},
+      {"ally position null",
+       route("/lol-champ-select/v1/session", 200,
+             R"({"localPlayerCellId":0,"timer":{},"myTeam":[{"cellId":0,"assignedPosition":null}]})"),
+       {},
+       std::nullopt,
+       {kConnected, kPhase, kSession, kPickable}},
+      {"action champion null",
+       route("/lol-champ-select/v1/session", 200,
+             R"({"localPlayerCellId":0,"timer":{},"actions":[[{"actorCellId":0,"type":"pick","championId":null}]]})"),
+       {},
+       std::nullopt,
+       {kConnected, kPhase, kSession, kPickable}},
       {"pickable 404",
        route("/lol-champ-select/v1/pickable-champion-ids", 404, ""),
        {},
@@ -196,12 +222,12 @@ TEST(ConnectLcuSession, TheFailingStepDecidesWhatWasPublished) {
       {"pickable 5.5",
        route("/lol-champ-select/v1/pickable-champion-ids", 200, "[1,5.5]"),
        {},
-       LcuErrorKind::Json,
+       std::nullopt,
        {kConnected, kPhase, kSession, kChampSelect}},
       {"pickable not JSON",
        route("/lol-champ-select/v1/pickable-champion-ids", 200, "[1,"),
        {},
-       LcuErrorKind::Json,
+       std::nullopt,
        {kConnected, kPhase, kSession, kChampSelect}},
       {"pickable too slow",
        [](FakeLeagueClient& f) {
@@ -287,6 +313,75 @@ TEST(ReceiveLcuEvents, GoesOnPastNoiseAndEndsOnCloseOrDrop) {
     // A close frame is answered with a close frame.
     EXPECT_TRUE(
         fake.wait_until([&] { return fake.close_replies_received() == row.close_replies; }, 2s));
+  }
+}
+
+// The receive loop against a client that misbehaves once the session is open: how it ends, what it
+// published first, and that it ends by itself (the fake drops the connection only after a limit:
+// a generous one for the rows that must end, a few quiet limits for the client that stays alive).
+TEST(ReceiveLcuEvents, EndsOnAMisbehavingClientWithinItsBound) {
+  const std::string lobby = R"({"kind":"gameflowPhase","phase":"Lobby"})";
+  const auto lobby_frame =
+      FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", R"("Lobby")");
+  struct Row {
+    std::string name;
+    std::vector<FakeFrame> frames;
+    std::vector<std::string> events;
+    bool ends_by_itself;
+  };
+  const std::vector<Row> rows = {
+      {"close frame, then the connection held open",
+       {lobby_frame, FakeFrame::close_hold(1000), lobby_frame},
+       {lobby},
+       true},
+      {"close frame without a code, then held", {FakeFrame::close_hold()}, {}, true},
+      {"frozen after subscribing: no frame, no pong, connection open",
+       {lobby_frame, FakeFrame::freeze()},
+       {lobby},
+       true},
+      {"quiet but answering pings", {lobby_frame}, {lobby}, false},
+      {"invalid UTF-8 in a text frame",
+       {lobby_frame, FakeFrame::invalid_utf8(), lobby_frame},
+       {lobby},
+       true},
+      {"an event larger than 16 MiB",
+       {FakeFrame::padded_event("/lol-champ-select/v1/pickable-champion-ids", "Update", "[7]",
+                                17u << 20),
+        FakeFrame::drop()},
+       {R"({"kind":"pickableChampions","ids":[7]})"},
+       true},
+  };
+  LcuWebSocketTimeouts timeouts;
+  timeouts.quiet = 600ms;
+  timeouts.close = 300ms;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto limit = row.ends_by_itself ? 30s : 3s;
+    FakeLeagueClient fake;
+    auto emitter = std::make_shared<RecordingEmitter>();
+    LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
+    std::atomic<bool> done{false};
+    std::thread guard([&] {
+      if (!fake.wait_until([&] { return done.load(); }, limit)) fake.drop_connections();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = run_awaitable([&]() -> boost::asio::awaitable<bool> {
+      const LcuCredentials credentials{"secret", fake.port()};
+      auto socket = co_await connect_lcu_websocket(credentials, fakes::test_certificates().root_pem,
+                                                   timeouts);
+      if (!socket) co_return false;
+      fake.push_frames(row.frames);
+      co_await receive_lcu_events(*socket.value(), context);
+      co_return true;
+    }());
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    guard.join();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(emitter->payloads(), row.events);
+    EXPECT_EQ(took < limit, row.ends_by_itself)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    if (!row.ends_by_itself) EXPECT_GE(fake.pings_received(), 2u) << "kept alive with pings";
   }
 }
 

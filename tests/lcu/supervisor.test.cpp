@@ -28,19 +28,30 @@ struct Attempt {
   enum class Kind { Fail, FailAfterConnected, Open };
   Kind kind = Kind::Fail;
   std::vector<LcuMessage> messages;  // Open: what the WebSocket yields, then it closes
+  std::chrono::seconds lasting{0};   // Open: how long the session stays up before it closes
 };
+
+Attempt opened_for(std::chrono::seconds lasting) {
+  return {Attempt::Kind::Open, {}, lasting};
+}
 
 class ScriptedSource : public LcuMessageSource {
  public:
-  explicit ScriptedSource(std::vector<LcuMessage> messages) : messages_(std::move(messages)) {}
+  ScriptedSource(std::vector<LcuMessage> messages, std::chrono::seconds lasting,
+                 std::chrono::seconds& clock)
+      : messages_(std::move(messages)), lasting_(lasting), clock_(clock) {}
   boost::asio::awaitable<LcuMessage> next_message() override {
     if (next_ < messages_.size()) co_return messages_[next_++];
+    clock_ += lasting_;
+    lasting_ = std::chrono::seconds{0};
     co_return LcuMessage{LcuMessage::Kind::Closed, {}};
   }
 
  private:
   std::vector<LcuMessage> messages_;
   std::size_t next_ = 0;
+  std::chrono::seconds lasting_;
+  std::chrono::seconds& clock_;
 };
 
 // The supervisor's world in virtual time: discovery answers per pass, scripted sessions, and a
@@ -50,6 +61,11 @@ struct VirtualWorld {
   std::function<bool(std::uint32_t pass)> process_found = [](std::uint32_t) { return false; };
   std::deque<Attempt> attempts;
   std::size_t stop_after_waits = 10;
+  // When set: the lockfile's credentials at a virtual time (none: no lockfile), for the passes and
+  // for the back-off's watch, and the attempt that a session with given credentials makes.
+  std::function<std::optional<LcuCredentials>(std::chrono::seconds)> lockfile;
+  std::function<Attempt(const LcuCredentials&)> attempt_for;
+  std::function<bool()> stop_when = [] { return false; };
 
   std::uint32_t passes = 0;
   std::vector<std::uint32_t> process_scans;
@@ -74,20 +90,25 @@ struct VirtualWorld {
     LcuSupervisorDeps deps;
     deps.find_lockfile = [this, credentials]() -> std::optional<LcuCredentials> {
       const std::uint32_t pass = passes++;
+      if (lockfile) return lockfile(now);
       if (lockfile_found(pass)) return credentials;
       return std::nullopt;
     };
+    if (lockfile) deps.watch_lockfile = [this] { return lockfile(now); };
+    deps.now = [this] { return std::chrono::steady_clock::time_point(now); };
     deps.find_client_process = [this, credentials]() -> std::optional<LcuCredentials> {
       const std::uint32_t pass = passes - 1;
       process_scans.push_back(pass);
       if (process_found(pass)) return credentials;
       return std::nullopt;
     };
-    deps.connect = [this](const LcuPublishContext& ctx, const LcuCredentials&,
+    deps.connect = [this](const LcuPublishContext& ctx, const LcuCredentials& tried,
                           LcuSessionProgress& progress)
         -> boost::asio::awaitable<LcuResult<std::unique_ptr<LcuMessageSource>>> {
       Attempt attempt;
-      if (!attempts.empty()) {
+      if (attempt_for) {
+        attempt = attempt_for(tried);
+      } else if (!attempts.empty()) {
         attempt = std::move(attempts.front());
         attempts.pop_front();
       }
@@ -96,12 +117,12 @@ struct VirtualWorld {
       progress.connected_published = true;
       if (attempt.kind == Attempt::Kind::FailAfterConnected) co_return LcuError::json("bad read");
       co_return std::unique_ptr<LcuMessageSource>(
-          std::make_unique<ScriptedSource>(std::move(attempt.messages)));
+          std::make_unique<ScriptedSource>(std::move(attempt.messages), attempt.lasting, now));
     };
     deps.sleep = [this](std::chrono::seconds wait) -> boost::asio::awaitable<void> {
       waits.push_back(wait);
       now += wait;
-      if (waits.size() >= stop_after_waits) throw StopRun{};
+      if (waits.size() >= stop_after_waits || stop_when()) throw StopRun{};
       co_return;
     };
     EXPECT_THROW(run_awaitable(run_lcu_supervisor(context, slot, std::move(deps))), StopRun);
@@ -110,6 +131,14 @@ struct VirtualWorld {
   std::vector<std::string> events() const {
     std::vector<std::string> out;
     for (const auto& p : published) out.push_back(p.event);
+    return out;
+  }
+
+  std::vector<std::chrono::seconds> times_of(const std::string& event) const {
+    std::vector<std::chrono::seconds> out;
+    for (const auto& p : published) {
+      if (p.event == event) out.push_back(p.at);
+    }
     return out;
   }
 };
@@ -140,14 +169,57 @@ TEST(LcuSupervisor, SearchesQuietlyAndScansProcessesEveryFifthPass) {
   EXPECT_EQ(world.published[0].at, 0s);
 }
 
-TEST(LcuSupervisor, BacksOffFromAStaleLockfileWithoutScanningOrSearching) {
+TEST(LcuSupervisor, BacksOffFromAStaleLockfileWithoutScanningAndSaysItIsSearching) {
   VirtualWorld world;
   world.lockfile_found = [](std::uint32_t) { return true; };
   world.stop_after_waits = 7;
   world.run();
   EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 5s, 10s, 30s, 30s, 30s}));
   EXPECT_TRUE(world.process_scans.empty());
-  EXPECT_TRUE(world.events().empty());
+  // Before the mend nothing at all was published while the dead client's lockfile stayed.
+  EXPECT_EQ(world.events(), std::vector<std::string>{kSearching});
+}
+
+// A lockfile left by a client that has gone, then the new client's lockfile at `renewed_at`: the
+// back-off watches the file and tries the new client within a second, whatever wait it is in.
+TEST(LcuSupervisor, TriesANewLockfileWithinASecondWhileBackingOffFromAStaleOne) {
+  const LcuCredentials stale{"old", 1111};
+  const LcuCredentials renewed{"new", 2222};
+  const LcuCredentials same_port{"other", 1111};
+  struct Row {
+    const char* what;
+    std::chrono::seconds renewed_at;
+    LcuCredentials next;
+    std::vector<std::chrono::seconds> tries_of_the_stale_one;
+  };
+  const std::vector<Row> rows = {
+      {"during the 5 s wait", 4s, renewed, {0s, 1s, 3s}},
+      {"during the 10 s wait", 20s, renewed, {0s, 1s, 3s, 8s, 18s}},
+      {"during a 30 s wait", 60s, renewed, {0s, 1s, 3s, 8s, 18s, 48s}},
+      {"only the password changed", 20s, same_port, {0s, 1s, 3s, 8s, 18s}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    VirtualWorld world;
+    std::vector<std::chrono::seconds> stale_tries;
+    world.lockfile = [&](std::chrono::seconds at) -> std::optional<LcuCredentials> {
+      return at < row.renewed_at ? stale : row.next;
+    };
+    world.attempt_for = [&](const LcuCredentials& tried) {
+      if (tried == stale) {
+        stale_tries.push_back(world.now);
+        return Attempt{Attempt::Kind::Fail, {}};
+      }
+      return opened_for(60s);
+    };
+    world.stop_when = [&] { return !world.times_of(kConnected).empty(); };
+    world.stop_after_waits = 200;
+    world.run();
+    EXPECT_EQ(stale_tries, row.tries_of_the_stale_one);
+    EXPECT_EQ(world.times_of(kSearching), std::vector<std::chrono::seconds>{0s});
+    EXPECT_EQ(world.times_of(kConnected), std::vector<std::chrono::seconds>{row.renewed_at});
+    EXPECT_TRUE(world.process_scans.empty());
+  }
 }
 
 TEST(LcuSupervisor, FillsTheSlotOnlyWhileASessionLives) {
@@ -180,21 +252,54 @@ TEST(LcuSupervisor, ASessionThatFailsAfterConnectedEndsThatState) {
   world.stop_after_waits = 4;
   world.run();
   // Before the mend the page kept "connected" while commands answered "not_connected".
-  EXPECT_EQ(world.events(), (std::vector<std::string>{kConnected, kDisconnected, kSearching}));
+  EXPECT_EQ(world.events(),
+            (std::vector<std::string>{kSearching, kConnected, kDisconnected, kSearching}));
   for (const auto& p : world.published) EXPECT_FALSE(p.slot_filled) << p.event;
   EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 2s, 2s}));
 }
 
-TEST(LcuSupervisor, AnOpenedSessionResetsTheBackOff) {
-  VirtualWorld world;
-  world.lockfile_found = [](std::uint32_t) { return true; };
-  world.attempts = {{Attempt::Kind::Fail, {}}, {Attempt::Kind::Fail, {}},
-                    {Attempt::Kind::Fail, {}}, {Attempt::Kind::Open, {}},
-                    {Attempt::Kind::Fail, {}}, {Attempt::Kind::Fail, {}}};
-  world.stop_after_waits = 6;
-  world.run();
-  EXPECT_EQ(world.waits, (std::vector<std::chrono::seconds>{1s, 2s, 5s, 1s, 1s, 2s}));
-  EXPECT_EQ(world.events(), (std::vector<std::string>{kConnected, kDisconnected}));
+// Only a session that stayed up 30 s resets the back-off; a client that drops every session at
+// once is reopened at the back-off table's pace, not every second or two.
+TEST(LcuSupervisor, OnlyASessionThatLastedResetsTheBackOff) {
+  const Attempt fail{Attempt::Kind::Fail, {}};
+  struct Row {
+    const char* what;
+    std::deque<Attempt> attempts;
+    std::vector<std::chrono::seconds> waits;
+    std::vector<std::chrono::seconds> connected_at;
+  };
+  const std::vector<Row> rows = {
+      {"every session dropped at once",
+       {opened_for(0s), opened_for(0s), opened_for(0s), opened_for(0s), opened_for(0s),
+        opened_for(0s)},
+       {1s, 2s, 5s, 10s, 30s, 30s},
+       {0s, 1s, 3s, 8s, 18s, 48s}},
+      {"sessions just short of healthy",
+       {opened_for(29s), opened_for(29s), opened_for(29s)},
+       {1s, 2s, 5s},
+       {0s, 30s, 61s}},
+      {"healthy sessions", {opened_for(30s), opened_for(30s), opened_for(30s)}, {1s, 1s, 1s},
+       {0s, 31s, 62s}},
+      {"a healthy session resets the climb",
+       {opened_for(0s), opened_for(0s), opened_for(0s), opened_for(30s), opened_for(0s)},
+       {1s, 2s, 5s, 1s, 1s},
+       {0s, 1s, 3s, 8s, 39s}},
+      {"failed and short sessions climb together",
+       {fail, opened_for(0s), fail, fail, opened_for(40s), fail},
+       {1s, 2s, 5s, 10s, 1s, 1s},
+       {1s, 18s}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    VirtualWorld world;
+    world.lockfile_found = [](std::uint32_t) { return true; };
+    world.attempts = row.attempts;
+    world.stop_after_waits = row.waits.size();
+    world.run();
+    EXPECT_EQ(world.waits, row.waits);
+    EXPECT_EQ(world.times_of(kConnected), row.connected_at);
+    EXPECT_EQ(world.times_of(kDisconnected).size(), row.connected_at.size());
+  }
 }
 
 TEST(LcuSupervisor, AClientOnlyTheProcessListShowsIsFoundOnAScanPass) {

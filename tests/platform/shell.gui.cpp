@@ -1,17 +1,27 @@
 // The Linux layer against a real display (run under Xvfb with a session bus of its own).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <libsecret/secret.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "config/app_context.hpp"
 #include "host/config_check.hpp"
+#include "platform/main_loop.hpp"
 #include "platform/secret_store.hpp"
 #include "platform/shell.hpp"
+#include "tray_host.hpp"
 
 using namespace lark;
 using namespace lark::platform;
@@ -135,18 +145,38 @@ std::optional<std::string> page_call(Shell& shell, const std::string& cmd, const
   return answer;
 }
 
-// Owns the tray host's well-known name, as a desktop's panel would.
-class FakeTrayHost {
- public:
-  FakeTrayHost() {
-    id_ = g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher",
-                         G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~FakeTrayHost() { g_bus_unown_name(id_); }
+// A tray host that has taken its name on the bus, and the item of `shell` registered with it.
+struct TrayHostWithItem {
+  test::TestTrayHost host;
+  std::string bus;
+  std::string path;
 
- private:
-  guint id_;
+  bool owned() { return wait_until([&] { return host.owned(); }); }
+  bool registered(Shell& shell) {
+    if (!wait_until([&] {
+          for (const auto& [b, p] : host.items()) {
+            if (b == shell.tray()->bus_name()) return true;
+          }
+          return false;
+        })) {
+      return false;
+    }
+    bus = shell.tray()->bus_name();
+    path = "/StatusNotifierItem";
+    return true;
+  }
+  std::string menu_path() {
+    auto value = host.property(bus, path, "Menu");
+    if (!value) return {};
+    std::string out = g_variant_get_string(*value, nullptr);
+    g_variant_unref(*value);
+    return out;
+  }
 };
+
+bool active(GtkWidget* window) {
+  return wait_until([&] { return gtk_window_is_active(GTK_WINDOW(window)) == TRUE; }, 5000);
+}
 
 }  // namespace
 
@@ -204,6 +234,80 @@ TEST(WebView, OwnCommandsAndEventsReachThePage) {
                               {"payload", {{"kind", "gameflowPhase"}, {"phase", "ChampSelect"}}}}}}));
 }
 
+TEST(Threads, ReachingWebKitOffTheMainThreadStops) {
+  Shell shell(probe_options("off-thread"));
+  EXPECT_DEATH(std::thread([&] { shell.view().run_script("1"); }).join(),
+               "WebView::run_script called off the main thread");
+}
+
+// A page that listens to "lcu-event", a slow asynchronous command in flight and a pool thread
+// that emits events before, during and after the loop: `end` stops the loop its own way. The
+// main-thread check in the web view stops the process if anything reaches WebKit from the pool.
+void end_with_work_in_flight(const std::string& name, std::function<void(Shell&)> end) {
+  auto options = probe_options(name);
+  options.async_commands.live_own_items = [](const nlohmann::json&,
+                                             std::shared_ptr<host::ManagedState>)
+      -> boost::asio::awaitable<host::Answer> {
+    // Holds its pool thread past the end of the loop, so the answer comes while the pool stops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    co_return host::Answer::success("null");
+  };
+  Shell shell(std::move(options));
+  shell.setup_app();
+  ASSERT_TRUE(page_ready(shell));
+  ASSERT_TRUE(page_call(shell, "plugin:event|listen",
+                        R"({"event":"lcu-event","target":{"kind":"Any"},"handler":7})"));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  boost::asio::post(shell.tasks(), [&] {
+    while (!stop) {
+      shell.emit("lcu-event", R"({"kind":"status","status":"searching","region":null})");
+      ++sent;
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  // Events and the command's call leave before the loop runs.
+  eval(shell, "call('live_own_items', {})");
+  ASSERT_TRUE(wait_until([&] { return sent > 20; }));
+  struct Ending {
+    Shell* shell;
+    std::function<void(Shell&)> end;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 150,
+      [](gpointer data) -> gboolean {
+        auto* e = static_cast<Ending*>(data);
+        e->end(*e->shell);
+        return G_SOURCE_REMOVE;
+      },
+      new Ending{&shell, std::move(end)}, [](gpointer data) { delete static_cast<Ending*>(data); });
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    stop = true;
+  });
+  EXPECT_EQ(shell.run(), 0);  // joins the pool: the burst and the command outlive the loop
+  stopper.join();
+
+  if (shell.window().widget() == nullptr) return;  // closed for good: no page left to ask
+  // What came after the loop was dropped: no more callbacks, and no answer to the command.
+  const auto shown = eval(shell, "window.callbacks.length");
+  ASSERT_TRUE(shown);
+  EXPECT_GT(std::stoi(*shown), 0);
+  EXPECT_LT(std::stoi(*shown), sent.load());
+  wait_until([] { return false; }, 200);
+  EXPECT_EQ(eval(shell, "window.callbacks.length"), shown);
+  EXPECT_EQ(eval(shell, "Object.keys(window.answers).length"), "1");  // the listen call only
+}
+
+TEST(Threads, QuitWithACommandAndEventsInFlight) {
+  end_with_work_in_flight("quit-in-flight", [](Shell& shell) { shell.tray()->choose("quit"); });
+}
+
+TEST(Threads, WindowCloseWithACommandAndEventsInFlight) {
+  end_with_work_in_flight("close-in-flight", [](Shell& shell) { shell.window().request_close(); });
+}
+
 TEST(WebView, PagesOfAnotherOriginAreRefused) {
   Shell shell(probe_options("remote"));
   ASSERT_TRUE(page_ready(shell));
@@ -229,19 +333,38 @@ TEST(WebView, PagesOfAnotherOriginAreRefused) {
   EXPECT_EQ(eval(shell, "window.answers[2] === undefined"), "true");
 }
 
-TEST(Window, SizesAndMinimizedStart) {
-  auto options = probe_options("window");
-  options.args = {"larkspiral", "--minimized"};
-  Shell shell(std::move(options));
+TEST(Window, SizesAndTitle) {
+  Shell shell(probe_options("window"));
   EXPECT_TRUE(shell.window().visible());
   int w = 0, h = 0;
   gtk_window_get_default_size(GTK_WINDOW(shell.window().widget()), &w, &h);
   EXPECT_EQ(w, 1180);
   EXPECT_EQ(h, 760);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shell.window().widget())), "Larkspiral");
+}
+
+TEST(Window, MinimizedStartWithATrayHostHidesTheWindow) {
+  TrayHostWithItem tray;
+  ASSERT_TRUE(tray.owned());
+  auto options = probe_options("minimized-host");
+  options.args = {"larkspiral", "--minimized", "--minimized"};
+  Shell shell(std::move(options));
   shell.setup_app();
+  ASSERT_TRUE(tray.registered(shell));
+  wait_until([] { return false; }, 300);
   EXPECT_FALSE(shell.window().visible());
-  ASSERT_NE(shell.tray(), nullptr);
+  ASSERT_TRUE(tray.host.activate(tray.bus, tray.path));
+  EXPECT_TRUE(wait_until([&] { return shell.window().visible(); }));
+  EXPECT_TRUE(active(GTK_WIDGET(shell.window().widget())));
+}
+
+// With nothing on the bus to bring a hidden window back, a minimised window is the reachable one.
+TEST(Window, MinimizedStartWithoutATrayHostMinimises) {
+  auto options = probe_options("minimized-alone");
+  options.args = {"larkspiral", "--minimized"};
+  Shell shell(std::move(options));
+  shell.setup_app();
+  EXPECT_TRUE(wait_until([&] { return shell.window().visible(); }));
   shell.tray()->choose("show");
   EXPECT_TRUE(shell.window().visible());
 }
@@ -266,7 +389,7 @@ TEST(Window, CloseToTrayHidesAndTheTrayBringsItBack) {
   auto flag = shell.state().get<host::CloseToTray>();
   int exit_code = -1;
   {
-    FakeTrayHost tray_host;
+    test::TestTrayHost tray_host;
     ASSERT_TRUE(wait_until([&] { return shell.tray_host_present(); }));
     flag->on = true;
     shell.window().request_close();
@@ -294,22 +417,85 @@ TEST(Window, CloseToTrayHidesAndTheTrayBringsItBack) {
   EXPECT_EQ(shell.last_close_action(), host::CloseAction::close);
 }
 
-TEST(Window, QuitFromTheTrayExitsZeroWhateverTheFlag) {
-  Shell shell(probe_options("quit"));
+TEST(Tray, ALeftClickShowsAndFocusesTheWindowHiddenOrBehind) {
+  TrayHostWithItem tray;
+  ASSERT_TRUE(tray.owned());
+  auto options = probe_options("activate");
+  options.tray_icon = TrayIcon{2, 1, {0xff, 0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03}};
+  Shell shell(std::move(options));
   shell.setup_app();
-  ASSERT_TRUE(page_ready(shell));
-  EXPECT_EQ(shell.tray()->show_text(), "Larkspiral");
-  EXPECT_EQ(shell.tray()->quit_text(), "Quit / Salir");
-  EXPECT_EQ(page_call(shell, "set_tray_labels",
-                      R"({"show":"Mostrar Larkspiral en la pantalla principal ahora","quit":"Salir"})"),
-            R"({"ok":true,"value":null})");
-  EXPECT_EQ(shell.tray()->show_text(), "Mostrar Larkspiral en la pantalla princi");
-  EXPECT_EQ(shell.tray()->quit_text(), "Salir");
+  ASSERT_TRUE(tray.registered(shell));
+
+  // What the tray host shows: identifier, title, tooltip and the icon's pixels.
+  auto text = [&](const char* name) {
+    auto v = tray.host.property(tray.bus, tray.path, name);
+    std::string out = v ? g_variant_print(*v, FALSE) : "none";
+    if (v) g_variant_unref(*v);
+    return out;
+  };
+  EXPECT_EQ(text("Id"), "'main'");
+  EXPECT_EQ(text("Title"), "'Larkspiral'");
+  EXPECT_EQ(text("ToolTip"), "('', [], 'Larkspiral', '')");
+  EXPECT_EQ(text("ItemIsMenu"), "false");
+  EXPECT_EQ(text("IconPixmap"), "[(2, 1, [0xff, 0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03])]");
+
+  // Hidden by a close request while close-to-tray is on.
+  GtkWidget* window = GTK_WIDGET(shell.window().widget());
   shell.state().get<host::CloseToTray>()->on = true;
-  g_timeout_add(50, [](gpointer data) {
-    static_cast<Shell*>(data)->tray()->choose("quit");
+  shell.window().request_close();
+  ASSERT_TRUE(wait_until([&] { return !shell.window().visible(); }));
+  ASSERT_TRUE(tray.host.activate(tray.bus, tray.path));
+  EXPECT_TRUE(wait_until([&] { return shell.window().visible(); }));
+  EXPECT_TRUE(active(window));
+
+  // Visible, with another window in front holding the focus.
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(other), "other");
+  gtk_widget_show(other);
+  gtk_window_present(GTK_WINDOW(other));
+  ASSERT_TRUE(active(other));
+  ASSERT_TRUE(tray.host.activate(tray.bus, tray.path));
+  EXPECT_TRUE(active(window));
+  EXPECT_FALSE(gtk_window_is_active(GTK_WINDOW(other)));
+  gtk_widget_destroy(other);
+}
+
+TEST(Tray, TheMenuCarriesItsLabelsAndItsItemsWork) {
+  TrayHostWithItem tray;
+  ASSERT_TRUE(tray.owned());
+  Shell shell(probe_options("menu"));
+  shell.setup_app();
+  ASSERT_TRUE(tray.registered(shell));
+  ASSERT_TRUE(page_ready(shell));
+  const std::string menu = tray.menu_path();
+  ASSERT_FALSE(menu.empty());
+  using Entries = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(tray.host.menu(tray.bus, menu), (Entries{{1, "Larkspiral"}, {2, "Quit / Salir"}}));
+
+  // Cut at 40 characters, a character beyond the Basic Multilingual Plane counting as one.
+  const std::string show = std::string(39, 'a') + "\U0001F600bc";
+  EXPECT_EQ(page_call(shell, "set_tray_labels",
+                      nlohmann::json({{"show", show}, {"quit", "Salir\tya"}}).dump()),
+            R"({"ok":true,"value":null})");
+  EXPECT_EQ(tray.host.menu(tray.bus, menu),
+            (Entries{{1, std::string(39, 'a') + "\U0001F600"}, {2, "Salir\tya"}}));
+
+  // The show item brings a hidden window back; the quit item ends the loop with 0 whatever
+  // close-to-tray holds.
+  shell.state().get<host::CloseToTray>()->on = true;
+  shell.window().request_close();
+  ASSERT_TRUE(wait_until([&] { return !shell.window().visible(); }));
+  ASSERT_TRUE(tray.host.click(tray.bus, menu, 1));
+  EXPECT_TRUE(wait_until([&] { return shell.window().visible(); }));
+  struct Quit {
+    TrayHostWithItem* tray;
+    std::string menu;
+  } quit{&tray, menu};
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    auto* q = static_cast<Quit*>(data);
+    q->tray->host.click(q->tray->bus, q->menu, 2);
     return G_SOURCE_REMOVE;
-  }, &shell);
+  }, &quit);
   EXPECT_EQ(shell.run(), 0);
 }
 
@@ -362,6 +548,58 @@ TEST(SecretService, RoundTripAgainstAThrowAwayKeyring) {
   EXPECT_EQ(host::session_clear(store).value, "null");
   EXPECT_EQ(host::session_clear(store).value, "null");
   EXPECT_EQ(store.read().status, host::SecretStore::Status::not_found);
+}
+
+// The store's own entry written straight into one collection, as an older run or another copy of
+// the program may have left it.
+bool store_in(const char* collection, const std::string& secret) {
+  static const SecretSchema schema = {
+      "app.larkspiral.desktop.Credential",
+      SECRET_SCHEMA_NONE,
+      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  GError* error = nullptr;
+  const bool ok = secret_password_store_sync(&schema, collection, "stale", secret.c_str(), nullptr,
+                                             &error, "service", "Larkspiral", "user", "session",
+                                             nullptr);
+  if (error) ADD_FAILURE() << error->message;
+  g_clear_error(&error);
+  return ok;
+}
+
+bool lock_collection(const char* alias) {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  SecretCollection* collection =
+      service ? secret_collection_for_alias_sync(service, alias, SECRET_COLLECTION_NONE, nullptr,
+                                                 &error)
+              : nullptr;
+  bool ok = false;
+  if (collection) {
+    GList one{collection, nullptr, nullptr};
+    ok = secret_service_lock_sync(service, &one, nullptr, nullptr, &error) > 0;
+    g_object_unref(collection);
+  }
+  if (error) ADD_FAILURE() << error->message;
+  g_clear_error(&error);
+  if (service) g_object_unref(service);
+  return ok;
+}
+
+TEST(SecretService, ALockedEntryInAnotherCollectionDoesNotHideTheToken) {
+  if (std::getenv("LARK_SECRET_SERVICE_TEST") == nullptr) {
+    GTEST_SKIP() << "needs the throw-away keyring of run-keyring-test.sh";
+  }
+  SecretServiceStore store;
+  ASSERT_EQ(host::session_clear(store).value, "null");
+  // A stale entry in the default collection, locked; the valid token in the session collection.
+  ASSERT_TRUE(store_in(SECRET_COLLECTION_DEFAULT, std::string(40, 'S')));
+  const std::string token(48, 'T');
+  ASSERT_TRUE(store_in(SECRET_COLLECTION_SESSION, token));
+  ASSERT_TRUE(lock_collection("default"));
+  EXPECT_EQ(host::session_load(store).value, nlohmann::json(token).dump());
 }
 
 int main(int argc, char** argv) {

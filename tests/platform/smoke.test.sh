@@ -4,7 +4,7 @@
 # the page sends the import, identity and live item commands (page-commands.js). Leaves
 # screenshots in the output folder. Run inside run-keyring-test.sh (display, bus, keyring).
 set -uo pipefail
-program=$1 fake=$2 scenario=$3 xwindow=$4 out=$5
+program=$1 fake=$2 scenario=$3 xwindow=$4 trayhost=$5 out=$6
 rm -rf "$out"; mkdir -p "$out"
 fail() { echo "FAIL: $*"; echo "--- fake"; cat "$out/fake.out"; echo "--- program"; tail -5 "$out/program.out"; exit 1; }
 pids=()
@@ -60,7 +60,11 @@ for _ in $(seq 1 100); do kill -0 $program_pid 2>/dev/null || break; sleep 0.1; 
 wait $program_pid; code=$?
 [ $code = 0 ] || fail "close exited $code"
 
-# A second run with --minimized: connected, yet the window stays unmapped.
+# A second run with --minimized under a tray host: connected, yet the window stays unmapped until
+# the host's left click.
+: >"$out/items"
+"$trayhost" serve "$out/items" &
+pids+=($!)
 plays=$(grep -c 'playing the scenario' "$out/fake.out")
 "$program" --minimized >"$out/minimized.out" 2>&1 &
 program_pid=$!
@@ -71,4 +75,11 @@ sleep 3
 state=$("$xwindow" state Larkspiral)
 import -window root "$out/minimized.png"
 [ "$state" = unmapped ] || fail "the minimized window is $state"
+bus=$(cut -d' ' -f1 "$out/items" | head -1)
+[ -n "$bus" ] || fail "the tray icon never registered"
+"$trayhost" activate "$bus" || fail "the icon did not answer Activate"
+for _ in $(seq 1 100); do [ "$("$xwindow" state Larkspiral)" = viewable ] && break; sleep 0.1; done
+[ "$("$xwindow" state Larkspiral)" = viewable ] || fail "a left click did not show the window"
+sleep 1
+import -window root "$out/tray-shown.png"
 echo "smoke passed: screenshots in $out"

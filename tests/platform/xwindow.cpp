@@ -3,6 +3,8 @@
 //   lark_xwindow state <title>   prints "viewable", "unmapped" or "missing"
 //   lark_xwindow close <title>   exits 1 when no such window exists
 //   lark_xwindow resize <title> <width> <height>   exits 1 when no such window exists
+//   lark_xwindow hint <title>    prints the state the window asks to be mapped in: "iconic",
+//                                "normal" or "none" (what a window manager follows)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,6 +48,17 @@ int main(int argc, char** argv) {
       XGetWindowAttributes(d, w, &a);
       std::puts(a.map_state == IsViewable ? "viewable" : "unmapped");
     }
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (what == "hint") {
+    XWMHints* hints = w ? XGetWMHints(d, w) : nullptr;
+    if (hints == nullptr || !(hints->flags & StateHint)) {
+      std::puts("none");
+    } else {
+      std::puts(hints->initial_state == IconicState ? "iconic" : "normal");
+    }
+    if (hints) XFree(hints);
     XCloseDisplay(d);
     return 0;
   }

@@ -170,6 +170,13 @@ describe('normalizeDraft', () => {
     expect(normalizeDraft(snapshot({ actions }), ctx).pendingActionType).toBe(expected);
   });
 
+  it('gives no turn while intent is declared, though the client marks the ban in progress', () => {
+    const actions = [[act({ actorCellId: 2, type: 'ban', isInProgress: true })]];
+    const timer = { phase: 'PLANNING', adjustedTimeLeftInPhase: 25000, isInfinite: false };
+    const draft = normalizeDraft(snapshot({ actions, timer }), ctx);
+    expect([draft.phase, draft.pendingActionType]).toEqual(['PLANNING', null]);
+  });
+
   it('shows the local pick in progress as a hover, and as the lock once completed', () => {
     const inProgress = [[act({ actorCellId: 2, type: 'pick', championId: 103, isInProgress: true })]];
     const done = [[act({ actorCellId: 2, type: 'pick', championId: 103, completed: true })]];

@@ -119,7 +119,11 @@ export function normalizeDraft(
         }
       : { ally: uniquePositive(snapshot.bans.myTeamBans), enemy: uniquePositive(snapshot.bans.theirTeamBans) };
 
-  const pending = actions.find((a) => a.actorCellId === localCell && a.isInProgress && !a.completed);
+  const phase = toPhase(snapshot.timer.phase);
+  // While the players declare their intent the client already marks the ban actions in progress,
+  // yet nobody may act: planning is no one's turn.
+  const pending =
+    phase === 'PLANNING' ? undefined : actions.find((a) => a.actorCellId === localCell && a.isInProgress && !a.completed);
   const pendingActionType = pending && (pending.type === 'ban' || pending.type === 'pick') ? pending.type : null;
 
   const localPlayer: LocalSeat = local
@@ -147,7 +151,7 @@ export function normalizeDraft(
     allies,
     enemies,
     bans,
-    phase: toPhase(snapshot.timer.phase),
+    phase,
     timerRemainingMs: snapshot.timer.isInfinite ? null : Math.max(0, snapshot.timer.adjustedTimeLeftInPhase),
     receivedAt: context.receivedAt,
     pendingActionType,

@@ -84,6 +84,30 @@ describe('useUpdater', () => {
     expect(hook.result.current.state).toEqual(expected);
   });
 
+  it('starts no check while installing and ignores one answered after the install began', async () => {
+    host = installFakeHost();
+    host.defer('plugin:updater|check');
+    const { hook, go } = await updaterAt('home');
+    const started = host.deferred()[0]!;
+    host.reset('plugin:updater|check');
+    host.respond('plugin:updater|check', offer('0.2.0'));
+    host.defer('plugin:updater|download_and_install');
+    // The button is pressed while the first check is still out (its offer came from an earlier run).
+    act(() => hook.result.current.install());
+    for (let i = 0; i < 5; i += 1) await act(() => host!.settle());
+    started.resolve(offer('0.2.0'));
+    await act(() => host!.settle());
+    expect(hook.result.current.state).toEqual({ kind: 'installing' });
+    const checks = host.callsOf('plugin:updater|check').length;
+    await go('draft');
+    await go('post_game');
+    expect(host.callsOf('plugin:updater|check')).toHaveLength(checks);
+    expect(hook.result.current.state).toEqual({ kind: 'installing' });
+    act(() => hook.result.current.install());
+    await act(() => host!.settle());
+    expect(host.callsOf('plugin:updater|download_and_install')).toHaveLength(1);
+  });
+
   it('downloads with a channel and the offer id, then restarts', async () => {
     host = installFakeHost();
     host.respond('plugin:updater|check', offer('0.2.0'));

@@ -38,8 +38,11 @@ export function useUpdater(view: ClientView): Updater {
   const busy = BUSY_VIEWS.has(view);
   const busyNow = useRef(busy);
   const wasBusy = useRef<boolean | null>(null);
-  // Bumped when the view turns busy, so a check answer that arrives later is dropped.
+  // Bumped when the view turns busy or an install starts, so a check answer that arrives later is
+  // dropped.
   const checkGeneration = useRef(0);
+  // While an install runs no other check starts, so the banner cannot offer the update again.
+  const installing = useRef(false);
 
   useEffect(() => {
     busyNow.current = busy;
@@ -50,29 +53,35 @@ export function useUpdater(view: ClientView): Updater {
       return;
     }
     // Checks run at start and when leaving the busy views, never between two calm views.
-    if (before === false || !isInsideHost()) return;
+    if (before === false || !isInsideHost() || installing.current) return;
     const generation = ++checkGeneration.current;
     updater.check().then(
       (update) => {
-        if (update && generation === checkGeneration.current) setHeld({ kind: 'available', version: update.version });
+        if (update && generation === checkGeneration.current && !installing.current) {
+          setHeld({ kind: 'available', version: update.version });
+        }
       },
       () => {},
     );
   }, [busy]);
 
   const install = useCallback(() => {
-    if (busyNow.current || !isInsideHost()) return;
+    if (busyNow.current || !isInsideHost() || installing.current) return;
+    installing.current = true;
+    checkGeneration.current += 1;
     setHeld({ kind: 'installing' });
     void (async () => {
       try {
         const update = await updater.check();
         if (!update) {
+          installing.current = false;
           setHeld(NONE);
           return;
         }
         await update.downloadAndInstall();
         await processControl.relaunch();
       } catch {
+        installing.current = false;
         setHeld({ kind: 'error' });
       }
     })();

@@ -22,6 +22,19 @@ std::optional<json::Value> listed_page(const json::Value& listed,
   return std::nullopt;
 }
 
+// After a DELETE that failed, the page may still be gone: the client can act before a time-out or
+// delete and then answer unreadably. Gone, or not known to be there, counts as gone.
+boost::asio::awaitable<bool> page_gone(const LcuClient& client, std::int64_t id) {
+  auto listed = co_await lcu_request(client, LcuMethod::GET, kPagesPath);
+  if (!listed || !listed.value()) co_return true;
+  auto pages = read_perk_pages(*listed.value());
+  if (!pages) co_return true;
+  for (const auto& page : *pages) {
+    if (page.id == id) co_return false;
+  }
+  co_return true;
+}
+
 }  // namespace
 
 boost::asio::awaitable<LcuResult<ImportResult>> import_rune_page(const LcuClient& client,
@@ -59,7 +72,15 @@ boost::asio::awaitable<LcuResult<ImportResult>> import_rune_page(const LcuClient
     auto removed =
         co_await lcu_request(client, LcuMethod::Delete,
                              fill_path_id(kPagePath, static_cast<std::uint64_t>(replace->id)));
-    if (!removed) co_return removed.take_error();
+    if (!removed) {
+      // The player must not lose the page to a DELETE that failed after the client may have
+      // carried it out: write it back when it is no longer listed.
+      auto page = listed_page(*listed.value(), *pages, replace->id);
+      if (page && co_await page_gone(client, replace->id)) {
+        co_await lcu_request(client, LcuMethod::POST, kPagesPath, std::move(*page));
+      }
+      co_return removed.take_error();
+    }
     // A 404 means the page was already gone: nothing to write back then.
     if (removed.value()) deleted_page = listed_page(*listed.value(), *pages, replace->id);
   }

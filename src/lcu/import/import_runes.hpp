@@ -14,7 +14,8 @@ namespace lark::lcu {
 
 // Checks the request, names the page, reads the pages and the inventory, chooses the slot and
 // writes the page (deleting the page it replaces first). When the new page cannot be created
-// after its predecessor was deleted, the deleted page is written back. The requests to the client
+// after its predecessor was deleted, or the DELETE failed and the page is gone all the same, the
+// deleted page is written back. The requests to the client
 // run inside the gate, one import at a time; without a gate they run unguarded.
 boost::asio::awaitable<LcuResult<ImportResult>> import_rune_page(const LcuClient& client,
                                                                  const RunePageRequest& request,

@@ -8,6 +8,8 @@
 
 #include "config/app_context.hpp"
 #include "facilities/facilities.hpp"
+#include "facilities/files.hpp"
+#include "facilities/install_target.hpp"
 #include "host/client_commands.hpp"
 #include "host/config_check.hpp"
 #include "platform/client_link.hpp"
@@ -64,8 +66,8 @@ std::shared_ptr<facilities::FacilityContext> make_facilities(const config::AppCo
   launch.exit = [weak](int code) {
     if (auto context = weak.lock()) context->exit(code);
   };
-  updater.installPackage = [launch](const std::vector<std::uint8_t>& bytes) {
-    return windows::install_setup_program(bytes, launch);
+  updater.installPackage = [launch](facilities::StagedFile& package) {
+    return windows::install_setup_program(package, launch);
   };
   out->updater = std::make_shared<facilities::Updater>(std::move(updater));
   return out;
@@ -74,8 +76,14 @@ std::shared_ptr<facilities::FacilityContext> make_facilities(const config::AppCo
 }  // namespace
 
 int run(int, char**) {
+  // The program's own file, resolved once: the autostart entry, a restart and an update use it.
+  const auto program = facilities::running_program();
+  if (!program) {
+    std::cerr << "cannot find the program's own file\n";
+    return kFatalExit;
+  }
   // The arguments as UTF-8 from the wide command line (the C runtime's are in the ANSI code page).
-  const facilities::RestartCommand self = facilities::current_restart_command();
+  const facilities::RestartCommand self = facilities::current_restart_command(*program);
 
   // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
   config::AppContext context =
@@ -128,9 +136,7 @@ int run(int, char**) {
     send(callback, host::write_json(record));
   };
   facility_context->exit = [shell = shell.get()](int code) { shell->quit(code); };
-  facility_context->restart = [] {
-    return facilities::exec_restart(facilities::current_restart_command());
-  };
+  facility_context->restart = [self] { return facilities::exec_restart(self); };
   return shell->run();
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "facilities/install_target.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace lark::platform::windows {
@@ -28,8 +29,7 @@ std::optional<std::string> start_process(const facilities::RestartCommand& comma
 
 namespace lark::facilities {
 
-RestartCommand current_restart_command() {
-  RestartCommand out;
+std::optional<std::filesystem::path> running_program() {
   std::wstring module(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
@@ -39,7 +39,13 @@ RestartCommand current_restart_command() {
     }
     module.resize(module.size() * 2);
   }
-  out.program = platform::windows::to_utf8(module);
+  if (module.empty()) return std::nullopt;
+  return std::filesystem::path(module);
+}
+
+RestartCommand current_restart_command(const std::filesystem::path& program) {
+  RestartCommand out;
+  out.program = platform::windows::to_utf8(program.wstring());
   out.argv = platform::windows::split_command_line(GetCommandLineW());
   if (out.argv.empty()) out.argv.push_back(out.program);
   return out;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "facilities/files.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace lark::platform::windows {
@@ -65,20 +66,14 @@ std::optional<std::string> shell_open(const std::filesystem::path& file,
   return system_error_text(GetLastError());
 }
 
-facilities::FacilityResult install_setup_program(const std::vector<std::uint8_t>& bytes,
+facilities::FacilityResult install_setup_program(facilities::StagedFile& package,
                                                  const SetupLaunch& launch) {
   std::string error;
   auto folder = make_new_temp_folder(error);
   if (!folder) return facilities::FacilityResult::failure("cannot install the update: " + error);
   const auto setup = *folder / L"Larkspiral-setup.exe";
-  {
-    std::ofstream out(setup, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      return facilities::FacilityResult::failure(
-          "cannot install the update: cannot write the setup program");
-    }
+  if (auto why = package.move_to(setup)) {
+    return facilities::FacilityResult::failure("cannot install the update: " + *why);
   }
   const auto arguments =
       setup_arguments(launch.install_mode, launch.restart_args, launch.installer_args);

@@ -38,9 +38,9 @@ struct SetupLaunch {
   std::function<void(int)> exit;
 };
 
-// Writes `bytes` as "<new temp folder>\Larkspiral-setup.exe" and starts it; a failure (also the
-// shell's refusal) is answered and the program keeps running.
-facilities::FacilityResult install_setup_program(const std::vector<std::uint8_t>& bytes,
+// Moves the verified staged package to "<new temp folder>\Larkspiral-setup.exe" and starts it; a
+// failure (also the shell's refusal) is answered and the program keeps running.
+facilities::FacilityResult install_setup_program(facilities::StagedFile& package,
                                                  const SetupLaunch& launch);
 
 }  // namespace lark::platform::windows

@@ -71,7 +71,7 @@ struct Tray::Impl {
       // buttons and pointer moves do not.
       switch (LOWORD(lparam)) {
         case WM_LBUTTONUP:
-          self->on_menu_event("show");
+          if (self->handlers.on_activate) self->handlers.on_activate();
           break;
         case WM_RBUTTONUP:
         case WM_CONTEXTMENU:
@@ -108,7 +108,7 @@ struct Tray::Impl {
 };
 
 Tray::Tray(const std::string& show_text, const std::string& quit_text,
-           std::optional<std::string> /*icon_path*/, Handlers handlers)
+           std::optional<TrayIcon> /*icon*/, Handlers handlers)
     : impl_(std::make_unique<Impl>()) {
   auto& d = *impl_;
   d.handlers = std::move(handlers);
@@ -161,7 +161,12 @@ std::string Tray::show_text() const { return impl_->item_text(kShowItem); }
 std::string Tray::quit_text() const { return impl_->item_text(kQuitItem); }
 
 // The notification area is part of every Windows desktop.
-TrayHostWatch::TrayHostWatch() { present_->store(true, std::memory_order_relaxed); }
+TrayHostWatch::TrayHostWatch() {
+  state_->present = true;
+  state_->known = true;
+}
 TrayHostWatch::~TrayHostWatch() = default;
+
+void TrayHostWatch::when_known(std::function<void(bool present)> then) { then(state_->present); }
 
 }  // namespace lark::platform

@@ -2,12 +2,21 @@
 // lockfile, and plays the scenario's WebSocket frames to every client that subscribes.
 //
 //   lark-fake-league-client --scenario FILE --lockfile-dir DIR [--certs-dir DIR] [--plays N]
-//                           [--account] [--gate-dir DIR]
+//                           [--account] [--gate-dir DIR] [--stale-lockfile-ms MS]
+//                           [--freeze-on-usr1 MS]
 //
 // With --account it also serves a signed-in account (summoner, rune pages, item sets) for the
 // import and identity commands. A frame item {"gate": NAME} holds the frames after it until the
 // file NAME exists in the --gate-dir folder, so a driver can wait for what the program shows
-// before the scenario goes on; without --gate-dir gates are passed at once.
+// before the scenario goes on; without --gate-dir gates are passed at once. With --stale-lockfile-ms it first leaves, for that long, the
+// lockfile of a client that has gone (a closed port, another password), and only then writes its
+// own; a SIGUSR2 ends that wait early. With --freeze-on-usr1 a SIGUSR1 freezes it for that long (a test freezes it once the
+// program under test shows what it should).
+//
+// Misbehaviour is scripted in the scenario: routes answer any status or raw body (a 5xx, an empty
+// or non-JSON body, a record with a null field), and frames may freeze the fake, send a close frame
+// and hold the connection, grow an event past a size, or break UTF-8. A frame with "onPlays" is
+// played only to the clients of those plays (1 is the first client that subscribes).
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
 // until it has played the frames N times).
@@ -22,6 +31,8 @@
 #include <string>
 #include <thread>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_account_routes.hpp"
@@ -36,14 +47,24 @@ using lark::fakes::FakeLeagueClient;
 using lark::fakes::FakeRoute;
 using namespace std::chrono_literals;
 
+
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_freeze{false};
+std::atomic<bool> g_renew{false};
 void on_signal(int) {
   g_stop = true;
+}
+void on_freeze_signal(int) {
+  g_freeze = true;
+}
+void on_renew_signal(int) {
+  g_renew = true;
 }
 
 int usage() {
   std::cerr << "usage: lark-fake-league-client --scenario FILE --lockfile-dir DIR "
-               "[--certs-dir DIR] [--plays N] [--account] [--gate-dir DIR]\n";
+               "[--certs-dir DIR] [--plays N] [--account] [--gate-dir DIR] [--stale-lockfile-ms MS] "
+               "[--freeze-on-usr1 MS]\n";
   return 2;
 }
 
@@ -53,13 +74,29 @@ std::string body_text(const nlohmann::json& route) {
   return {};
 }
 
-// One scenario frame: an event {uri, eventType, data}, or {text}, {binary}, {ping}, {close},
-// {drop}.
+std::optional<std::uint16_t> close_code(const nlohmann::json& code) {
+  if (code.is_null()) return std::nullopt;
+  return static_cast<std::uint16_t>(code.get<int>());
+}
+
+// One scenario frame: an event {uri, eventType, data} (grown to "padTo" bytes when given), or
+// {text}, {binary}, {ping}, {close}, {drop}, {freeze: ms, 0 for good}, {closeHold: code or null},
+// {invalidUtf8}.
 FakeFrame read_frame(const nlohmann::json& item) {
   FakeFrame frame;
   if (item.contains("uri")) {
-    frame = FakeFrame::event(item.at("uri").get<std::string>(), item.value("eventType", "Update"),
-                             item.contains("data") ? item.at("data").dump() : "null");
+    const std::string uri = item.at("uri").get<std::string>();
+    const std::string type = item.value("eventType", "Update");
+    const std::string data = item.contains("data") ? item.at("data").dump() : "null";
+    frame = item.contains("padTo")
+                ? FakeFrame::padded_event(uri, type, data, item.at("padTo").get<std::size_t>())
+                : FakeFrame::event(uri, type, data);
+  } else if (item.contains("freeze")) {
+    frame = FakeFrame::freeze(std::chrono::milliseconds(item.at("freeze").get<long>()));
+  } else if (item.contains("closeHold")) {
+    frame = FakeFrame::close_hold(close_code(item.at("closeHold")));
+  } else if (item.contains("invalidUtf8")) {
+    frame = FakeFrame::invalid_utf8();
   } else if (item.contains("text")) {
     frame = FakeFrame::text(item.at("text").get<std::string>());
   } else if (item.contains("binary")) {
@@ -67,16 +104,31 @@ FakeFrame read_frame(const nlohmann::json& item) {
   } else if (item.contains("ping")) {
     frame = FakeFrame::ping();
   } else if (item.contains("close")) {
-    const auto& code = item.at("close");
-    frame = code.is_null() ? FakeFrame::close()
-                           : FakeFrame::close(static_cast<std::uint16_t>(code.get<int>()));
+    frame = FakeFrame::close(close_code(item.at("close")));
   } else if (item.contains("drop")) {
     frame = FakeFrame::drop();
   } else {
-    throw std::runtime_error("a frame needs uri, text, binary, ping, close or drop");
+    throw std::runtime_error(
+        "a frame needs uri, text, binary, ping, close, drop, freeze, closeHold or invalidUtf8");
   }
   frame.delay = std::chrono::milliseconds(item.value("afterMs", 0));
   return frame;
+}
+
+bool played_on(const nlohmann::json& item, long play) {
+  if (!item.contains("onPlays")) return true;
+  for (const auto& n : item.at("onPlays")) {
+    if (n.get<long>() == play) return true;
+  }
+  return false;
+}
+
+// A port that nothing listens on any more: what a lockfile left by a dead client names.
+std::uint16_t closed_port() {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::acceptor acceptor(
+      ioc, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+  return acceptor.local_endpoint().port();
 }
 
 }  // namespace
@@ -88,6 +140,8 @@ int main(int argc, char** argv) {
   long plays = 0;  // 0: forever
   bool account = false;
   std::string gate_dir;
+  long stale_lockfile_ms = 0;
+  long freeze_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -103,6 +157,10 @@ int main(int argc, char** argv) {
       account = true;
     else if (arg == "--gate-dir")
       gate_dir = next();
+    else if (arg == "--stale-lockfile-ms")
+      stale_lockfile_ms = std::stol(next());
+    else if (arg == "--freeze-on-usr1")
+      freeze_ms = std::stol(next());
     else
       return usage();
   }
@@ -134,51 +192,73 @@ int main(int argc, char** argv) {
       }
       lark::fakes::serve_account(fake, fake_account);
     }
-    // The frames in parts: each part after the first waits for its gate.
-    struct Part {
-      std::string gate;
-      std::vector<FakeFrame> frames;
-    };
-    std::vector<Part> parts(1);
-    for (const auto& item : scenario.value("frames", nlohmann::json::array())) {
-      if (item.contains("gate")) {
-        parts.push_back(Part{item.at("gate").get<std::string>(), {}});
-      } else {
-        parts.back().frames.push_back(read_frame(item));
-      }
+    const auto scenario_frames = scenario.value("frames", nlohmann::json::array());
+    for (const auto& item : scenario_frames) {
+      if (!item.contains("gate")) read_frame(item);  // a bad frame fails at start
     }
     const std::string password = scenario.value("password", "fake-password");
-    lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
-
-    std::cout << "port: " << fake.port() << "\n"
-              << "lockfile: " << (std::filesystem::path(lockfile_dir) / "lockfile").string() << "\n"
-              << "trusted root: " << certs.root_pem_file.string() << "\n"
-              << std::flush;
 
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+    if (freeze_ms > 0) std::signal(SIGUSR1, on_freeze_signal);
+    auto freeze_when_asked = [&] {
+      if (!g_freeze.exchange(false)) return;
+      fake.freeze(std::chrono::milliseconds(freeze_ms));
+      std::cout << "frozen for " << freeze_ms << " ms\n" << std::flush;
+    };
+    std::cout << "port: " << fake.port() << "\n"
+              << "trusted root: " << certs.root_pem_file.string() << "\n"
+              << std::flush;
+    if (stale_lockfile_ms > 0) {
+      std::signal(SIGUSR2, on_renew_signal);
+      const std::uint16_t stale_port = closed_port();
+      lark::fakes::write_lockfile(lockfile_dir, stale_port, "stale-password");
+      std::cout << "stale lockfile: port " << stale_port << "\n" << std::flush;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stale_lockfile_ms);
+      while (!g_stop && !g_renew && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
+    std::cout << "lockfile: " << (std::filesystem::path(lockfile_dir) / "lockfile").string() << "\n"
+              << std::flush;
+
     std::size_t subscriptions_seen = 0;
     for (long played = 0; !g_stop && (plays == 0 || played < plays);) {
       // Every client subscribes to the four followed resources before it reads.
+      freeze_when_asked();
       if (!fake.wait_for_websocket_messages(subscriptions_seen + 4, 200ms)) continue;
       subscriptions_seen = fake.websocket_messages().size();
       const std::size_t opened = fake.websockets_opened();
+      // The frames in parts: each part after the first waits for its gate.
+      struct Part {
+        std::string gate;
+        std::vector<FakeFrame> frames;
+      };
+      std::vector<Part> parts(1);
+      for (const auto& item : scenario_frames) {
+        if (item.contains("gate")) {
+          parts.push_back(Part{item.at("gate").get<std::string>(), {}});
+        } else if (played_on(item, played + 1)) {
+          parts.back().frames.push_back(read_frame(item));
+        }
+      }
       ++played;
       std::cout << "playing the scenario to client " << opened << "\n" << std::flush;
       bool ended = false;
-      for (const auto& part : parts) {
+      for (auto& part : parts) {
         if (!part.gate.empty() && !gate_dir.empty()) {
           const auto file = std::filesystem::path(gate_dir) / part.gate;
           while (!g_stop && !ended && !std::filesystem::exists(file)) {
+            freeze_when_asked();
             ended = fake.wait_for_websocket_end(100ms);
           }
           if (g_stop || ended) break;
           std::cout << "gate " << part.gate << " passed\n" << std::flush;
         }
-        fake.push_frames(part.frames);
+        fake.push_frames(std::move(part.frames));
       }
-      while (!g_stop && !ended && !fake.wait_for_websocket_end(200ms)) {
-      }
+      while (!g_stop && !ended && !fake.wait_for_websocket_end(200ms)) freeze_when_asked();
     }
     std::filesystem::remove(std::filesystem::path(lockfile_dir) / "lockfile");
   } catch (const std::exception& e) {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "facilities/files.hpp"
+#include "facilities/install_target.hpp"
 #include "facilities/process.hpp"
 #include "facilities/updater.hpp"
 #include "fakes/run_awaitable.hpp"
@@ -37,7 +39,7 @@ void log(const std::string& line) {
 }  // namespace
 
 int main() {
-  const auto self = facilities::current_restart_command();
+  const auto self = facilities::current_restart_command(facilities::running_program().value());
   std::string args;
   for (std::size_t i = 1; i < self.argv.size(); ++i) args += " " + self.argv[i];
   log("started:" + args);
@@ -55,7 +57,8 @@ int main() {
   std::stringstream pem;
   pem << root.rdbuf();
   config.trustedPem = pem.str();
-  config.deadline = std::chrono::seconds(30);
+  config.stallLimit = std::chrono::seconds(30);
+  config.totalLimit = std::chrono::seconds(60);
   platform::windows::SetupLaunch launch;
   launch.install_mode = "passive";
   launch.restart_args = std::vector<std::string>(self.argv.begin() + 1, self.argv.end());
@@ -63,8 +66,8 @@ int main() {
     log("ends for the setup program");
     ExitProcess(static_cast<UINT>(code));
   };
-  config.installPackage = [launch](const std::vector<std::uint8_t>& bytes) {
-    return platform::windows::install_setup_program(bytes, launch);
+  config.installPackage = [launch](facilities::StagedFile& package) {
+    return platform::windows::install_setup_program(package, launch);
   };
   facilities::Updater updater(std::move(config));
 

@@ -1,26 +1,18 @@
-// Restarting on Linux: the command from /proc, run in place of this process.
 #include "facilities/process.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace lark::facilities {
 
-RestartCommand current_restart_command() {
+RestartCommand current_restart_command(const std::filesystem::path& program) {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::optional<std::string> appimage;
-  if (const char* a = std::getenv("APPIMAGE"); a && a[0] == '/') appimage = a;
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  // The kernel's link keeps its path; "/proc/self/exe" itself also works for exec.
-  return restart_command(cmdline, appimage, ec ? std::string("/proc/self/exe") : self.string());
+  return restart_command(cmdline, program.string());
 }
 
 std::string exec_restart(const RestartCommand& command) {
