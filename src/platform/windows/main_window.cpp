@@ -121,6 +121,10 @@ void MainWindow::hide() {
   if (impl_->hwnd) ShowWindow(impl_->hwnd, SW_HIDE);
 }
 
+void MainWindow::show_minimized() {
+  if (impl_->hwnd) ShowWindow(impl_->hwnd, SW_SHOWMINNOACTIVE);
+}
+
 void MainWindow::show_main_window() {
   if (!impl_->hwnd) return;
   ShowWindow(impl_->hwnd, SW_SHOW);

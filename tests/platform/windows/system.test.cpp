@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "facilities/files.hpp"
 #include "host/local_commands.hpp"
 #include "platform/downloads.hpp"
 #include "platform/windows/autostart.hpp"
@@ -306,6 +307,13 @@ TEST(SetupProgram, ArgumentsPerInstallMode) {
             (std::vector<std::string>{"/P", "/UPDATE", "/R", "/ARGS", "/D=x"}));
 }
 
+// The bytes as a staged file beside a temporary target, as the updater hands it over.
+std::unique_ptr<lark::facilities::StagedFile> staged(const std::string& bytes) {
+  auto file = std::make_unique<lark::facilities::StagedFile>(fresh_temp_file(L"lark-staged.exe"));
+  EXPECT_TRUE(file->ok() && file->write(bytes.data(), bytes.size())) << file->error();
+  return file;
+}
+
 TEST(SetupProgram, StartedThroughTheShellThenTheProgramEnds) {
   const fs::path record = fresh_temp_file(L"lark-setup.txt");
   SetEnvironmentVariableW(L"LARK_STAND_IN_RECORD", record.c_str());
@@ -314,7 +322,7 @@ TEST(SetupProgram, StartedThroughTheShellThenTheProgramEnds) {
   launch.restart_args = std::vector<std::string>{"--minimized", "x y"};
   std::optional<int> exited;
   launch.exit = [&](int code) { exited = code; };
-  auto result = install_setup_program(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), launch);
+  auto result = install_setup_program(*staged(bytes), launch);
   EXPECT_TRUE(result.ok) << result.error;
   EXPECT_EQ(exited, 0);
   EXPECT_EQ(wait_for_file(record), "/P\n/UPDATE\n/R\n/ARGS\n--minimized\nx y\n");
@@ -323,7 +331,7 @@ TEST(SetupProgram, StartedThroughTheShellThenTheProgramEnds) {
   // Bytes that are no program: the shell refuses, the program keeps running.
   exited.reset();
   const std::string junk = "not a program";
-  result = install_setup_program(std::vector<std::uint8_t>(junk.begin(), junk.end()), launch);
+  result = install_setup_program(*staged(junk), launch);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("cannot start the update's setup program"), std::string::npos);
   EXPECT_FALSE(exited);
