@@ -37,7 +37,8 @@ struct Fixture {
                     [this] { return host::handle_close_request(&flag, true); },
                     [this] { closed = true; }};
   Tray tray{"Larkspiral", "Quit / Salir", std::nullopt,
-            Tray::Handlers{[this] { window.show_main_window(); }, [this] { ++quits; }}};
+            Tray::Handlers{[this] { window.show_main_window(); }, [this] { ++quits; },
+                           [this] { window.show_main_window(); }}};
 
   HWND hwnd() const { return static_cast<HWND>(window.widget()); }
   static Fixture& shared() {
