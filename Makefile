@@ -49,7 +49,7 @@ run: deps-runtime web
 	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
 	./$(BUILD)/larkspiral
 
-test: deps web native native-asan test-native test-asan test-web test-e2e test-demo
+test: deps web native native-asan test-native test-asan test-web test-e2e test-demo test-windows
 	@echo "all tests passed"
 
 # The program alone, as `make run` builds it.
