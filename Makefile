@@ -7,6 +7,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 SOAK_CYCLES ?= 200
+WINDOWS_BUILD ?= build-windows
 TSAN_BUILD ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 
@@ -42,15 +43,16 @@ RELEASE_URL ?= $(LARK_SERVER_ORIGIN)/v1/packages
 RELEASE_BUILD ?= build-release
 DIST ?= dist
 
-.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan native-fuzz fuzz soak test-native test-asan test-tsan \
-  test-web test-e2e bench format clean program install uninstall release release-program
+.PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan native-fuzz fuzz soak test-native \
+  test-asan test-tsan test-web test-e2e bench format clean program install uninstall release release-program \
+  windows test-windows windows-installer
 
 run: deps-runtime web
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLARK_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target larkspiral
 	./$(BUILD)/larkspiral
 
-test: deps web native native-asan test-native test-asan test-web test-e2e test-demo
+test: deps web native native-asan test-native test-asan test-web test-e2e test-demo test-windows
 	@echo "all tests passed"
 
 # The program alone, as `make run` builds it.
@@ -132,6 +134,22 @@ test-asan: native-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The Windows program and the tests of the libraries without GUI, cross-built with mingw-w64. The
+# Windows libraries come from tools/windows-deps.sh (built once into a cache folder).
+windows: web
+	tools/windows-deps.sh
+	cmake -S . -B $(WINDOWS_BUILD) $(CMAKE_COMMON) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=ON -DLARK_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows tests under Wine, in a Wine prefix of their own made afresh for each run; the fakes
+# that run natively come from the Linux build.
+test-windows: windows native
+	rm -rf $(WINDOWS_BUILD)/wine-prefix
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix tools/wine-run.sh wineboot --init
+	cd $(WINDOWS_BUILD) && WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix \
+	  ctest --output-on-failure -j $(JOBS) -L windows
+
 # The request and dispatch tests once more under ThreadSanitizer (developers; not part of `test`).
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DLARK_GUI=OFF -DLARK_TSAN=ON
@@ -150,6 +168,10 @@ bench: web
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/run-benchmarks.sh $(BUILD)
 	cd web && npm run bench
+
+# The Windows setup program (NSIS) around the cross-built program.
+windows-installer: windows
+	tools/make-windows-installer.sh $(WINDOWS_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
@@ -172,4 +194,4 @@ test-demo: demo-build
 	  tests/platform/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) web/dist web/dist-demo
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo

@@ -2,11 +2,18 @@
 # One GoogleTest executable per area; every test case becomes a CTest test with the area label.
 function(lark_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  lark_system_sources(T_SOURCES)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     LARK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LARK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine a process start is dear: one test per program (its output names every case).
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL};windows" TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # lark_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -9,15 +9,19 @@ runtime_pkgs=(
   cmake ninja-build g++ pkg-config make
   libboost1.81-dev libssl-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
-  libbrotli-dev libsodium-dev nodejs npm openssl
+  libbrotli-dev nodejs npm openssl
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
   xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick minisign
   clang libclang-rt-14-dev python3
 )
+# The Windows cross build and its tests under Wine; dpkg-dev unpacks Debian source packages.
+windows_pkgs=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis dpkg-dev
+)
 pkgs=("${runtime_pkgs[@]}")
-[ "$mode" = all ] && pkgs+=("${test_pkgs[@]}")
+[ "$mode" = all ] && pkgs+=("${test_pkgs[@]}" "${windows_pkgs[@]}")
 # A release is signed with minisign.
 [ "$mode" = release ] && pkgs+=(minisign)
 
@@ -44,4 +48,9 @@ stamp=node_modules/.lark-lock-stamp
 if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
   npm ci --no-audit --no-fund
   cp package-lock.json "$stamp"
+fi
+
+# The Windows libraries (OpenSSL, brotli, GoogleTest), built once into a cache folder.
+if [ "$mode" = all ]; then
+  "$here/tools/windows-deps.sh"
 fi

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "facilities/autostart_entry.hpp"
+
 namespace lark::facilities {
 
 // One argument quoted for an Exec line: plain when it needs no quoting, otherwise in double quotes
@@ -22,7 +24,7 @@ std::optional<std::string> autostart_desktop_entry(std::string_view name,
 // "$XDG_CONFIG_HOME/autostart", or "$HOME/.config/autostart" when that is unset or not absolute.
 std::optional<std::filesystem::path> default_autostart_folder();
 
-class Autostart {
+class Autostart : public AutostartEntry {
  public:
   // `command`: the program's path and its launch arguments ("--minimized").
   Autostart(std::filesystem::path folder, std::string identifier, std::string name,
@@ -31,10 +33,10 @@ class Autostart {
   std::filesystem::path entry_path() const;
   // True when the entry exists and is not switched off by "Hidden=true" or
   // "X-GNOME-Autostart-enabled=false".
-  bool is_enabled() const;
+  bool is_enabled() const override;
   // Empty on success, otherwise why.
-  std::optional<std::string> enable() const;
-  std::optional<std::string> disable() const;
+  std::optional<std::string> enable() const override;
+  std::optional<std::string> disable() const override;
 
  private:
   std::filesystem::path folder_;

@@ -20,7 +20,7 @@
 namespace lark::facilities {
 
 struct FacilityContext {
-  std::shared_ptr<Autostart> autostart;  // none: the facility answers with an error
+  std::shared_ptr<AutostartEntry> autostart;  // none: the facility answers with an error
   std::shared_ptr<Updater> updater;
   // Where the updater's network work runs; the host shuts it down when the program quits.
   std::shared_ptr<TaskRunner> tasks = std::make_shared<TaskRunner>();

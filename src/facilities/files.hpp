@@ -10,7 +10,8 @@ namespace lark::facilities {
 
 // Replaces `target` with `bytes` so that a reader sees the old file or the new one, never a mix:
 // a temporary file in the same folder, written and flushed to disk, given the old file's mode
-// bits (`new_file_mode` when there was no file), renamed over the target, and the folder flushed.
+// bits (`new_file_mode` when there was no file; Linux only), renamed over the target, and the
+// folder flushed.
 // Empty on success; otherwise why, and the target is untouched.
 std::optional<std::string> replace_file_atomically(const std::filesystem::path& target,
                                                    std::span<const std::uint8_t> bytes,
@@ -38,6 +39,9 @@ class StagedFile {
   // Flushes the file, gives it the target's mode bits (`new_file_mode` when there is no target),
   // renames it over the target and flushes the folder. Empty on success, otherwise why.
   std::optional<std::string> commit(unsigned new_file_mode = 0755);
+  // Flushes the file and moves it to `destination` (a new file, maybe in another folder) instead
+  // of the target. Empty on success, otherwise why.
+  std::optional<std::string> move_to(const std::filesystem::path& destination);
 
  private:
   std::filesystem::path target_, temp_;

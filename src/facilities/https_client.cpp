@@ -18,6 +18,8 @@
 #include <cctype>
 #include <memory>
 
+#include "facilities/system_roots.hpp"
+
 namespace lark::facilities {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -77,8 +79,7 @@ std::optional<std::string> configure_trust(asio::ssl::context& ctx,
                                            const std::optional<std::string>& pem) {
   boost::system::error_code ec;
   if (!pem) {
-    ctx.set_default_verify_paths(ec);
-    if (ec) return "cannot load the system's trusted certificates: " + ec.message();
+    if (auto why = load_system_roots(ctx.native_handle())) return why;
   } else {
     ctx.add_certificate_authority(asio::buffer(*pem), ec);
     if (ec) return "cannot read the trusted certificate: " + ec.message();

@@ -19,7 +19,8 @@ struct InstallFacts {
 // build tree nor where the system's package manager keeps its programs.
 bool is_own_install(const InstallFacts& facts, unsigned uid);
 
-// The running executable's path, resolved through /proc/self/exe; none when it cannot be read.
+// The running executable's path (Linux: resolved through /proc/self/exe; Windows: its module
+// file); none when it cannot be read.
 std::optional<std::filesystem::path> running_program();
 
 // The facts of `program` as the file system shows them now.

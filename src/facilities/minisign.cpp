@@ -1,16 +1,48 @@
 #include "facilities/minisign.hpp"
 
-#include <sodium.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace lark::facilities {
 namespace {
 
-bool sodium_ready() {
-  static const bool ready = sodium_init() >= 0;
-  return ready;
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(char c) {
+  const auto at = kAlphabet.find(c);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+// Ed25519 over `message`; false for a bad signature and for any library failure alike.
+bool ed25519_verify(const std::array<std::uint8_t, 32>& key,
+                    const std::array<std::uint8_t, 64>& signature,
+                    std::span<const std::uint8_t> message) {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()),
+      &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!pkey || !ctx ||
+      EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+    return false;
+  }
+  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
+                          message.size()) == 1;
+}
+
+std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint8_t> message) {
+  std::array<std::uint8_t, 64> hash{};
+  unsigned int length = 0;
+  if (EVP_Digest(message.data(), message.size(), hash.data(), &length, EVP_blake2b512(),
+                 nullptr) != 1 ||
+      length != hash.size()) {
+    return std::nullopt;
+  }
+  return hash;
 }
 
 // Splits into lines on "\n", dropping one "\r" before each break; a final empty line is dropped.
@@ -33,25 +65,42 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 }  // namespace
 
 std::optional<std::string> decode_base64(std::string_view text) {
-  if (!sodium_ready() || text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::string out(text.size() / 4 * 3, '\0');
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t at = 0; at < text.size(); at += 4) {
+    const bool last = at + 4 == text.size();
+    std::size_t padding = 0;
+    if (last && text[at + 3] == '=') padding = text[at + 2] == '=' ? 2 : 1;
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int v = i < 4 - padding ? base64_value(text[at + i]) : 0;
+      if (v < 0) return std::nullopt;
+      group = group << 6 | static_cast<std::uint32_t>(v);
+    }
+    // The bits that padding leaves unused must be zero: one text, one encoding.
+    if ((padding == 1 && (group & 0xff) != 0) || (padding == 2 && (group & 0xffff) != 0)) {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(group >> 16));
+    if (padding < 2) out.push_back(static_cast<char>(group >> 8 & 0xff));
+    if (padding < 1) out.push_back(static_cast<char>(group & 0xff));
   }
-  out.resize(length);
   return out;
 }
 
 std::string encode_base64(std::span<const std::uint8_t> bytes) {
-  sodium_ready();
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(std::strlen(out.c_str()));
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+    std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16;
+    if (n > 1) group |= static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+    if (n > 2) group |= bytes[at + 2];
+    for (std::size_t i = 0; i < 4; ++i) {
+      out.push_back(i <= n ? kAlphabet[group >> (18 - 6 * i) & 0x3f] : '=');
+    }
+  }
   return out;
 }
 
@@ -92,23 +141,19 @@ std::optional<MinisignSignature> parse_minisign_signature(std::string_view file_
 std::optional<std::string> minisign_verify(const MinisignPublicKey& key,
                                            const MinisignSignature& signature,
                                            std::span<const std::uint8_t> message) {
-  if (!sodium_ready()) return "the signature library cannot start";
   if (key.keyId != signature.keyId) return "the signature was made with another key";
-  int ok;
+  bool ok;
   if (signature.prehashed) {
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), message.data(), message.size(), nullptr, 0);
-    ok = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(),
-                                     key.key.data());
+    const auto hash = blake2b512(message);
+    if (!hash) return "the signature library cannot hash the package";
+    ok = ed25519_verify(key.key, signature.signature, *hash);
   } else {
-    ok = crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),
-                                     key.key.data());
+    ok = ed25519_verify(key.key, signature.signature, message);
   }
-  if (ok != 0) return "the signature does not match the package";
+  if (!ok) return "the signature does not match the package";
   std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trustedComment.begin(), signature.trustedComment.end());
-  if (crypto_sign_verify_detached(signature.globalSignature.data(), global.data(), global.size(),
-                                  key.key.data()) != 0) {
+  if (!ed25519_verify(key.key, signature.globalSignature, global)) {
     return "the signature's trusted comment does not verify";
   }
   return std::nullopt;

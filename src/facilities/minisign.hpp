@@ -1,5 +1,5 @@
 #pragma once
-// Minisign signatures (Ed25519) of update packages, checked with libsodium.
+// Minisign signatures (Ed25519) of update packages, checked with OpenSSL.
 #include <array>
 #include <cstdint>
 #include <optional>

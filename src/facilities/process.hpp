@@ -16,10 +16,12 @@ struct RestartCommand {
 };
 RestartCommand restart_command(std::string_view cmdline, std::string program);
 
-// The command for this process: its arguments from /proc, run as `program`.
+// The command for this process: its arguments (Linux: from /proc; Windows: its command line),
+// run as `program`.
 RestartCommand current_restart_command(const std::filesystem::path& program);
 
-// Replaces this process with the command; returns only on failure, with why.
+// Replaces this process with the command (Windows: starts it, then ends this process with 0);
+// returns only on failure, with why.
 std::string exec_restart(const RestartCommand& command);
 
 }  // namespace lark::facilities

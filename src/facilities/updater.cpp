@@ -171,7 +171,12 @@ FacilityResult Updater::install(std::uint64_t update_rid, std::uint64_t bytes_ri
     downloads_.erase(it);
     offers_.erase(update_rid);
   }
-  if (auto why = verified->file->commit()) {
+  return install_staged(*verified->file);
+}
+
+FacilityResult Updater::install_staged(StagedFile& file) {
+  if (config_.installPackage) return config_.installPackage(file);
+  if (auto why = file.commit()) {
     return FacilityResult::failure("cannot install the update: " + *why);
   }
   return FacilityResult::success(nullptr);
@@ -184,10 +189,7 @@ boost::asio::awaitable<FacilityResult> Updater::download_and_install(std::uint64
   std::string error;
   auto file = co_await fetch_verified(*manifest, progress, error);
   if (!file) co_return FacilityResult::failure(error);
-  if (auto why = file->commit()) {
-    co_return FacilityResult::failure("cannot install the update: " + *why);
-  }
-  co_return FacilityResult::success(nullptr);
+  co_return install_staged(*file);
 }
 
 bool Updater::release(std::uint64_t rid) {

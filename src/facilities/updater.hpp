@@ -20,6 +20,15 @@
 
 namespace lark::facilities {
 
+// A value or an error text; the page's call resolves or rejects with it.
+struct FacilityResult {
+  bool ok = true;
+  nlohmann::json value;
+  std::string error;
+  static FacilityResult success(nlohmann::json v) { return {true, std::move(v), {}}; }
+  static FacilityResult failure(std::string e) { return {false, nullptr, std::move(e)}; }
+};
+
 class StagedFile;
 
 struct UpdaterConfig {
@@ -28,21 +37,16 @@ struct UpdaterConfig {
   PlatformKey platform;
   // The installed program that an update replaces (see install_target.hpp). None: never an update.
   std::optional<std::filesystem::path> installTarget;
+  // Installs the verified package from its staged file; empty: the staged file is renamed over
+  // `installTarget`. On Windows it moves the file aside as the setup program and starts that,
+  // which ends this process when the system accepts it.
+  std::function<FacilityResult(StagedFile&)> installPackage;
   std::optional<std::string> trustedPem;  // none: the system's trust store
   // A request fails when no byte arrived for `stallLimit`, or when it runs past `totalLimit`.
   std::chrono::milliseconds stallLimit{std::chrono::seconds(30)};
   std::chrono::milliseconds totalLimit{std::chrono::minutes(30)};
   std::size_t maxManifestBytes = 1024 * 1024;
   std::size_t maxPackageBytes = std::size_t(1) << 30;
-};
-
-// A value or an error text; the page's call resolves or rejects with it.
-struct FacilityResult {
-  bool ok = true;
-  nlohmann::json value;
-  std::string error;
-  static FacilityResult success(nlohmann::json v) { return {true, std::move(v), {}}; }
-  static FacilityResult failure(std::string e) { return {false, nullptr, std::move(e)}; }
 };
 
 // One progress message of a download: {"event":"Started","data":{"contentLength":n|null}},
@@ -72,6 +76,7 @@ class Updater {
   struct Verified;
   boost::asio::awaitable<std::unique_ptr<StagedFile>> fetch_verified(
       const UpdateManifest& manifest, const ProgressSink& progress, std::string& error);
+  FacilityResult install_staged(StagedFile& file);
   std::shared_ptr<const UpdateManifest> find_offer(std::uint64_t rid, bool take);
 
   UpdaterConfig config_;

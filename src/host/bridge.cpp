@@ -3,11 +3,10 @@
 #include "json/json.hpp"
 #include "json/read.hpp"
 
-#include <sys/random.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <stdexcept>
 
 namespace lark::host {
@@ -53,14 +52,8 @@ bool is_own_origin(std::string_view page_url) {
 
 std::string make_invoke_key() {
   std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("no random bytes for the invoke key");
-    }
-    filled += static_cast<std::size_t>(n);
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    throw std::runtime_error("no random bytes for the invoke key");
   }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;

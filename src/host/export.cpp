@@ -1,11 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 
+#include "host/export_file.hpp"
 #include "host/local_commands.hpp"
+#include "json/path_text.hpp"
 
 namespace lark::host {
 namespace {
@@ -32,38 +29,6 @@ class ExportChecker : public nlohmann::json::json_sax_t {
  private:
   int depth_ = 0;
 };
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes beside the target under a fresh name and renames it over the target only once every byte
-// is on disk, so a failed write never leaves a partial or empty export behind.
-bool write_file_atomically(const std::filesystem::path& target, std::string_view contents) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = target;
-    temp += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = write_all(fd, contents) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
 
 }  // namespace
 
@@ -92,7 +57,7 @@ Answer save_export(const ExportEnv& env, std::string_view contents) {
   if (!folder || folder->empty()) return Answer::error("no_downloads_folder");
   const auto path = *folder / export_file_name(env.clock());
   if (!write_file_atomically(path, contents)) return Answer::error("write_failed");
-  return Answer::success(write_json(nlohmann::json(path.string())));
+  return Answer::success(write_json(nlohmann::json(json::path_to_utf8(path))));
 }
 
 }  // namespace lark::host

@@ -1,28 +1,18 @@
 // A recursive-descent reader that builds nlohmann values with the strict rules of json.hpp.
 // nlohmann's own parser cannot tell the token -0 from 0, accepts a byte order mark and has no
 // depth limit, so the text is read here and only the values are nlohmann's.
-#include <locale.h>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <utility>
 
+#include "json/c_number.hpp"
 #include "json/json.hpp"
 #include "json/utf8.hpp"
 
 namespace lark::json {
 namespace {
-
-// strtod in the "C" locale, whatever the process locale is (GTK switches to the user's).
-double strtod_c(const std::string& token, bool& overflow) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  errno = 0;
-  const double d = strtod_l(token.c_str(), nullptr, c_locale);
-  overflow = errno == ERANGE && std::isinf(d);
-  return d;
-}
 
 class Parser {
  public:

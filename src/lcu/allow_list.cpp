@@ -23,7 +23,7 @@ constexpr std::array<TemplateRow, 7> kTemplateRows = {{
     {LcuMethod::GET, "/lol-perks/v1/pages"},
     {LcuMethod::GET, "/lol-perks/v1/inventory"},
     {LcuMethod::POST, "/lol-perks/v1/pages"},
-    {LcuMethod::DELETE, "/lol-perks/v1/pages/{id}"},
+    {LcuMethod::Delete, "/lol-perks/v1/pages/{id}"},
     {LcuMethod::GET, "/lol-summoner/v1/current-summoner"},
     {LcuMethod::GET, "/lol-item-sets/v1/item-sets/{id}/sets"},
     {LcuMethod::PUT, "/lol-item-sets/v1/item-sets/{id}/sets"},

@@ -35,7 +35,7 @@ http::verb to_verb(LcuMethod method) {
       return http::verb::post;
     case LcuMethod::PUT:
       return http::verb::put;
-    case LcuMethod::DELETE:
+    case LcuMethod::Delete:
       return http::verb::delete_;
   }
   return http::verb::get;

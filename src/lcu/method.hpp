@@ -4,8 +4,9 @@
 
 namespace lark::lcu {
 
-// The request methods that the local API client sends.
-enum class LcuMethod : std::uint8_t { GET = 0, POST = 1, PUT = 2, DELETE = 3 };
+// The request methods that the local API client sends. `Delete`: Windows' headers define a DELETE
+// macro.
+enum class LcuMethod : std::uint8_t { GET = 0, POST = 1, PUT = 2, Delete = 3 };
 
 constexpr std::string_view lcu_method_name(LcuMethod method) {
   switch (method) {
@@ -15,7 +16,7 @@ constexpr std::string_view lcu_method_name(LcuMethod method) {
       return "POST";
     case LcuMethod::PUT:
       return "PUT";
-    case LcuMethod::DELETE:
+    case LcuMethod::Delete:
       return "DELETE";
   }
   return "GET";

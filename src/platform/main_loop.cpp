@@ -1,17 +1,8 @@
 #include "platform/main_loop.hpp"
 
-#include <glib.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <gtk/gtk.h>
 
 namespace lark::platform {
-namespace {
-
-std::atomic<std::thread::id> main_thread_id{};
-
-}  // namespace
 
 void post_to_main(std::function<void()> work) {
   // g_idle_add_full attaches a source and wakes the loop; unlike g_main_context_invoke it never
@@ -26,34 +17,10 @@ void post_to_main(std::function<void()> work) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void MainQueue::post(std::function<void()> work) const {
-  if (!open()) return;
-  post_to_main([open = open_, work = std::move(work)] {
-    // Closing happens on the main thread too, so nothing slips between this check and the call.
-    if (open->load(std::memory_order_acquire)) work();
-  });
-}
+void run_main_loop() { gtk_main(); }
 
-void MainQueue::close() {
-  open_->store(false, std::memory_order_release);
+void quit_main_loop() {
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
-
-void mark_main_thread() {
-  std::thread::id none{};
-  main_thread_id.compare_exchange_strong(none, std::this_thread::get_id());
-}
-
-bool on_main_thread() {
-  return main_thread_id.load() == std::this_thread::get_id();
-}
-
-#if !defined(NDEBUG) || defined(LARK_THREAD_CHECKS)
-void expect_main_thread(const char* where) {
-  if (on_main_thread()) return;
-  std::fprintf(stderr, "%s called off the main thread\n", where);
-  std::fflush(stderr);
-  std::abort();
-}
-#endif
 
 }  // namespace lark::platform

@@ -1,7 +1,5 @@
 #include "platform/shell.hpp"
 
-#include <gtk/gtk.h>
-
 #include <iostream>
 #include <thread>
 
@@ -43,6 +41,8 @@ struct Shell::Impl {
     }
     pool.clear();
   }
+  // Also when the constructor fails (no web view): running threads must not outlive the pool.
+  ~Impl() { stop_pool(); }
 };
 
 Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
@@ -127,7 +127,7 @@ int Shell::run() {
   auto& d = *impl_;
   if (!d.quit_requested) {
     d.loop_running = true;
-    gtk_main();
+    run_main_loop();
     d.loop_running = false;
   }
   // Tasks still running may answer while the pool stops: their work is dropped, not run here.
@@ -143,7 +143,7 @@ void Shell::quit(int exit_code) {
   }
   impl_->exit_code = exit_code;
   impl_->quit_requested = true;
-  if (impl_->loop_running && gtk_main_level() > 0) gtk_main_quit();
+  if (impl_->loop_running) quit_main_loop();
 }
 
 void Shell::show_main_window() { impl_->window->show_main_window(); }

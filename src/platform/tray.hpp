@@ -1,6 +1,7 @@
 #pragma once
-// The tray icon: a StatusNotifierItem of our own on the session bus, with its two-item menu as a
-// dbusmenu. The desktop's tray host shows it, calls Activate for a left click and shows the menu.
+// The tray icon with its two-item menu. Linux: a StatusNotifierItem of our own on the session bus,
+// the menu as a dbusmenu; the desktop's tray host shows it, calls Activate for a left click and
+// shows the menu. Windows: an icon in the notification area (the icon is the program file's).
 #include <atomic>
 #include <cstdint>
 #include <functional>

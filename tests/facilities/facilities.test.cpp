@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 
 #include "facilities/files.hpp"
 #include "facilities/process.hpp"
+#include "fakes/temp_folder.hpp"
+#include "json/path_text.hpp"
 
 namespace lark::facilities {
 namespace {
@@ -25,9 +28,7 @@ FacilityResult call(std::shared_ptr<FacilityContext> context, std::string_view f
 class FacilityCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lark-facilities-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fakes::make_temp_folder("lark-facilities-");
     context_->autostart =
         std::make_shared<Autostart>(folder_, "com.larkspiral.app", "Larkspiral",
                                     std::vector<std::string>{"/opt/L", "--minimized"});
@@ -136,23 +137,23 @@ TEST(ServedCommands, EachDeclaredCommandHasAHandler) {
   EXPECT_FALSE(handles_facility("shell"));
 }
 
-TEST(AtomicReplace, KeepsModeAndLeavesNoTemporaryFile) {
-  char pattern[] = "/tmp/lark-replace-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+TEST(AtomicReplace, WritesTheExactBytesAndLeavesNoTemporaryFile) {
+  // A folder name outside ASCII, and bytes that a text-mode writer would change.
+  const fs::path folder = fakes::make_temp_folder("lark-replace-") / json::path_from_utf8("Téléchargements 下载");
+  fs::create_directories(folder);
   const auto target = folder / "app";
-  const std::string bytes = "new";
-  auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  EXPECT_EQ(replace_file_atomically(target, span, 0700), std::nullopt);  // no file yet
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_all);
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
-  EXPECT_EQ(replace_file_atomically(target, span), std::nullopt);
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  for (const std::string bytes : {std::string("old\n"), std::string("new\r\n\n\x00\x1a end", 13)}) {
+    auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(replace_file_atomically(target, span), std::nullopt);
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
   // A folder that does not exist: an error, nothing written.
+  const std::string bytes = "x";
+  auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   EXPECT_NE(replace_file_atomically(folder / "missing" / "app", span), std::nullopt);
-  fs::remove_all(folder);
+  fs::remove_all(folder.parent_path());
 }
 
 }  // namespace

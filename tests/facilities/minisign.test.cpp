@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "config/app_context.hpp"
 #include "signing.hpp"
 
@@ -79,8 +83,28 @@ TEST(Minisign, PrehashedFlagAndTrustedCommentAreRead) {
 
 TEST(Minisign, Base64IsStrict) {
   EXPECT_EQ(decode_base64("aGk="), "hi");
-  for (const char* bad : {"", "aGk", "aGk=\n", "aG k=", "aGk=aGk=", "a-_="}) {
+  for (const char* bad : {"", "aGk", "aGk=\n", "aG k=", "aGk=aGk=", "a-_=", "aGl=", "aR==", "a===", "===="}) {
     EXPECT_FALSE(decode_base64(bad)) << bad;
+  }
+}
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::filesystem::path(LARK_FIXTURES_DIR) / "minisign" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files made by the minisign tool itself (a key without password, `-S` and the legacy `-S -l`).
+TEST(Minisign, SignaturesOfTheMinisignToolVerify) {
+  const auto b64 = [](std::string_view s) { return encode_base64(bytes_of(s)); };
+  const std::string key = b64(fixture("key.pub"));
+  const std::string package = fixture("package.bin");
+  ASSERT_FALSE(package.empty());
+  std::string flipped = package;
+  flipped[3] ^= 0x01;
+  for (const char* signature : {"package.bin.minisig", "package.bin.legacy.minisig"}) {
+    const std::string sig = b64(fixture(signature));
+    EXPECT_EQ(minisign_verify_base64(key, sig, bytes_of(package)), std::nullopt) << signature;
+    EXPECT_TRUE(minisign_verify_base64(key, sig, bytes_of(flipped))) << signature;
   }
 }
 

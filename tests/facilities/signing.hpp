@@ -1,10 +1,11 @@
 #pragma once
 // A minisign key pair made for the test, and signature files made with it.
-#include <sodium.h>
+#include <openssl/evp.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,14 @@ inline std::span<const std::uint8_t> bytes_of(std::string_view s) {
 
 struct TestKey {
   std::array<std::uint8_t, 8> keyId{};
-  std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES> pk{};
-  std::array<std::uint8_t, crypto_sign_SECRETKEYBYTES> sk{};
+  std::array<std::uint8_t, 32> pk{};
+  std::shared_ptr<EVP_PKEY> sk;
 
   static TestKey make(std::uint8_t id_byte) {
-    if (sodium_init() < 0) std::abort();
     TestKey k;
-    crypto_sign_keypair(k.pk.data(), k.sk.data());
+    k.sk.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free);
+    std::size_t length = k.pk.size();
+    if (!k.sk || EVP_PKEY_get_raw_public_key(k.sk.get(), k.pk.data(), &length) != 1) std::abort();
     k.keyId.fill(id_byte);
     return k;
   }
@@ -42,7 +44,12 @@ struct TestKey {
 
   std::array<std::uint8_t, 64> sign_raw(std::span<const std::uint8_t> m) const {
     std::array<std::uint8_t, 64> sig{};
-    crypto_sign_detached(sig.data(), nullptr, m.data(), m.size(), sk.data());
+    std::size_t length = sig.size();
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, sk.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), sig.data(), &length, m.data(), m.size()) != 1) {
+      std::abort();
+    }
     return sig;
   }
 
@@ -52,8 +59,11 @@ struct TestKey {
     std::array<std::uint8_t, 64> sig;
     if (prehashed) {
       std::array<std::uint8_t, 64> hash{};
-      crypto_generichash(hash.data(), hash.size(), bytes_of(message).data(), message.size(),
-                         nullptr, 0);
+      unsigned int length = 0;
+      if (EVP_Digest(message.data(), message.size(), hash.data(), &length, EVP_blake2b512(),
+                     nullptr) != 1) {
+        std::abort();
+      }
       sig = sign_raw(hash);
     } else {
       sig = sign_raw(bytes_of(message));

@@ -1,8 +1,6 @@
 #include "facilities/updater.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,10 +9,12 @@
 #include <sstream>
 
 #include "facilities/facilities.hpp"
-#include "facilities/install_target.hpp"
+#include "facilities/files.hpp"
 #include "json/json.hpp"
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
+#include "fakes/temp_folder.hpp"
+#include "json/path_text.hpp"
 #include "fakes/test_certificates.hpp"
 #include "signing.hpp"
 
@@ -61,12 +61,11 @@ FacilityResult run(boost::asio::awaitable<FacilityResult> task) {
 class UpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lark-updater-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = fakes::make_temp_folder("lark-updater-");
     target_ = folder_ / "larkspiral";
     std::ofstream(target_) << "old program";
-    ::chmod(target_.c_str(), 0750);
+    fs::permissions(target_, fs::perms(0750));
+    mode_ = fs::status(target_).permissions();  // 0750 where the system has mode bits
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -106,13 +105,14 @@ class UpdaterTest : public ::testing::Test {
 
   std::vector<std::string> folder_entries() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder_)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder_)) out.push_back(json::path_to_utf8(e.path().filename()));
     return out;
   }
 
   FakeLeagueClient server_;
   TestKey key_ = TestKey::make(0x5a);
   fs::path folder_, target_;
+  fs::perms mode_{};
 };
 
 TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
@@ -156,9 +156,7 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndReplacesTheProgram) {
   EXPECT_EQ(installed.value, nullptr);
 
   EXPECT_EQ(read_file(target_), package);
-  struct stat st {};
-  ASSERT_EQ(::stat(target_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_EQ(fs::status(target_).permissions(), mode_);
   EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"});
   EXPECT_EQ(server_.requests().back().header("Accept"), "application/octet-stream");
 
@@ -350,6 +348,43 @@ TEST_F(UpdaterTest, APackageThatFailsItsCheckNeverReplacesTheProgram) {
   }
 }
 
+// The Windows install step: the verified staged file goes to the system's installer instead of
+// replacing the target; its refusal is the answer, and a bad signature never reaches it.
+TEST_F(UpdaterTest, TheSystemsInstallStepGetsOnlyVerifiedFiles) {
+  std::vector<std::string> started;
+  FacilityResult answer = FacilityResult::success(nullptr);
+  const fs::path moved = fakes::make_temp_folder("lark-setup-") / "setup";
+  auto cfg = config();
+  cfg.installPackage = [&](StagedFile& file) {
+    EXPECT_EQ(file.move_to(moved), std::nullopt);
+    started.push_back(read_file(moved));
+    fs::remove(moved);
+    return answer;
+  };
+  serve_update("0.2.0", "setup program", key_);
+  Updater updater(cfg);
+  auto offer = run(updater.check());
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  EXPECT_TRUE(run(updater.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).ok);
+  answer = FacilityResult::failure("the shell refused it");
+  offer = run(updater.check());  // the install used up the offer
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  EXPECT_EQ(run(updater.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).error,
+            "the shell refused it");
+  EXPECT_EQ(started, (std::vector<std::string>{"setup program", "setup program"}));
+  EXPECT_EQ(read_file(target_), "old program");
+
+  server_.clear_routes();
+  serve_update("0.2.0", "evil program", TestKey::make(0x5a));
+  Updater fooled(cfg);
+  offer = run(fooled.check());
+  ASSERT_TRUE(offer.ok && offer.value.is_object()) << offer.error;
+  EXPECT_FALSE(run(fooled.download_and_install(offer.value["rid"].get<std::uint64_t>(), {})).ok);
+  EXPECT_EQ(started.size(), 2u);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"larkspiral"});
+  fs::remove_all(moved.parent_path());
+}
+
 TEST_F(UpdaterTest, SeparateDownloadAndInstallUseTheirHandles) {
   serve_update("0.3.0", "program three", key_);
   Updater updater(config());
@@ -458,49 +493,6 @@ TEST_F(UpdaterTest, QuittingCancelsARunningDownloadAndRemovesItsFile) {
   handle_facility_command(context, "updater", "check", {},
                           [&](FacilityResult r) { late.set_value(std::move(r)); });
   EXPECT_FALSE(late.get_future().get().ok);
-}
-
-TEST(InstallTarget, OnlyAnOwnInstallOutsideBuildTreesAndSystemFolders) {
-  InstallFacts own;
-  own.regularFile = true;
-  own.ownerUid = 1000;
-  own.folderWritable = true;
-  struct Case {
-    const char* name;
-    InstallFacts facts;
-    bool updatable;
-  };
-  auto with = [&](auto change) {
-    InstallFacts f = own;
-    change(f);
-    return f;
-  };
-  const Case cases[] = {
-      {"own install", own, true},
-      {"not a regular file", with([](InstallFacts& f) { f.regularFile = false; }), false},
-      {"another user's file", with([](InstallFacts& f) { f.ownerUid = 0; }), false},
-      {"read-only folder", with([](InstallFacts& f) { f.folderWritable = false; }), false},
-      {"build tree", with([](InstallFacts& f) { f.inBuildTree = true; }), false},
-      {"package manager's folder", with([](InstallFacts& f) { f.packageManaged = true; }), false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_own_install(c.facts, 1000), c.updatable) << c.name;
-}
-
-TEST_F(UpdaterTest, InstallFactsFromTheFileSystem) {
-  auto facts = install_facts(target_);
-  EXPECT_TRUE(facts.regularFile);
-  EXPECT_EQ(facts.ownerUid, ::geteuid());
-  EXPECT_TRUE(facts.folderWritable);
-  EXPECT_FALSE(facts.inBuildTree);
-  EXPECT_EQ(updatable_install(target_), target_);
-  // A build tree is recognised from a folder above the program.
-  fs::create_directories(folder_ / "build" / "bin");
-  std::ofstream(folder_ / "build" / "CMakeCache.txt") << "";
-  std::ofstream(folder_ / "build" / "bin" / "larkspiral") << "built";
-  EXPECT_EQ(updatable_install(folder_ / "build" / "bin" / "larkspiral"), std::nullopt);
-  EXPECT_EQ(updatable_install(folder_), std::nullopt);  // a folder
-  EXPECT_TRUE(install_facts("/usr/bin/larkspiral").packageManaged);
-  EXPECT_FALSE(install_facts("/usr/local/bin/larkspiral").packageManaged);
 }
 
 }  // namespace

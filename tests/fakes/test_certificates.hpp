@@ -10,7 +10,7 @@ struct CertificateFiles {
   std::filesystem::path key;
 };
 
-// Certificates made for this test run with the `openssl` command in a fresh temporary folder:
+// Certificates made for this test run with OpenSSL's API in a fresh temporary folder:
 // a root, and leaves for 127.0.0.1 that are good, from another root, expired, or without an IP
 // subject alternative name.
 struct TestCertificates {
@@ -24,7 +24,7 @@ struct TestCertificates {
   CertificateFiles no_ip_leaf;
 };
 
-// Made once per process, on first use; throws when `openssl` fails.
+// Made once per process, on first use; throws when that fails.
 const TestCertificates& test_certificates();
 
 // Makes a full set in the given folder (created when missing).

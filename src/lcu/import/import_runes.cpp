@@ -70,7 +70,7 @@ boost::asio::awaitable<LcuResult<ImportResult>> import_rune_page(const LcuClient
   if (const auto* replace = std::get_if<ReplacePage>(&slot.value())) {
     if (replace->id < 0) co_return LcuError::client("negative page id");
     auto removed =
-        co_await lcu_request(client, LcuMethod::DELETE,
+        co_await lcu_request(client, LcuMethod::Delete,
                              fill_path_id(kPagePath, static_cast<std::uint64_t>(replace->id)));
     if (!removed) {
       // The player must not lose the page to a DELETE that failed after the client may have

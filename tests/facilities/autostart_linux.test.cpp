@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "fakes/temp_folder.hpp"
+
 namespace lark::facilities {
 namespace {
 
@@ -52,9 +54,7 @@ TEST(DesktopExec, EntryRunsTheProgramMinimised) {
 class AutostartFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lark-autostart-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = fakes::make_temp_folder("lark-autostart-");
   }
   void TearDown() override { fs::remove_all(root_); }
   fs::path root_;

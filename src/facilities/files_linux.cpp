@@ -136,4 +136,18 @@ std::optional<std::string> StagedFile::commit(unsigned new_file_mode) {
   return std::nullopt;
 }
 
+std::optional<std::string> StagedFile::move_to(const std::filesystem::path& destination) {
+  if (fd_ < 0) return error_;
+  if (::fsync(fd_) != 0) return os_error("cannot flush the new file");
+  const int fd = fd_;
+  fd_ = -1;
+  const bool closed = ::close(fd) == 0;
+  if (!closed || ::rename(temp_.c_str(), destination.c_str()) != 0) {
+    const auto why = os_error(closed ? "cannot move the new file" : "cannot close the new file");
+    ::unlink(temp_.c_str());
+    return why;
+  }
+  return std::nullopt;
+}
+
 }  // namespace lark::facilities

@@ -1,0 +1,13 @@
+#!/bin/bash
+# The Windows program without a web view: it ends at start-up with exit code 101 and the
+# start-up failure line. Usage: startup.test.sh larkspiral.exe
+set -uo pipefail
+here=$(dirname "$0")
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+"$here/run-under-wine.sh" "$1" 2>"$err"
+code=$?
+cat "$err" >&2
+[ "$code" = 101 ] || { echo "exit code $code, expected 101" >&2; exit 1; }
+grep -q "^error while running Larkspiral: no web view" "$err" || { echo "no start-up failure line" >&2; exit 1; }
+echo "ended at start-up with 101 and the failure line"
