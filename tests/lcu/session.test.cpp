@@ -3,6 +3,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -50,7 +51,9 @@ struct Opened {
   std::vector<std::string> events;
 };
 
-Opened open_session(FakeLeagueClient& fake) {
+// `on_connected` sees what was published when the session hands over its connection.
+Opened open_session(FakeLeagueClient& fake,
+                    std::function<void(const RecordingEmitter&)> on_connected = {}) {
   auto emitter = std::make_shared<RecordingEmitter>();
   LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
   LcuSessionOptions options;
@@ -58,6 +61,7 @@ Opened open_session(FakeLeagueClient& fake) {
   options.request_timeout = 500ms;
   options.websocket.open = 500ms;
   LcuSessionProgress progress;
+  if (on_connected) progress.on_connected = [&] { on_connected(*emitter); };
   auto socket = run_awaitable([&]() -> boost::asio::awaitable<LcuResult<std::monostate>> {
     // Named, not braced in place: GCC 12 frees a braced temporary of a co_await twice.
     const LcuCredentials credentials{"secret", fake.port()};
@@ -115,25 +119,15 @@ TEST(ConnectLcuSession, PublishesConnectedAndTheFourReadsAndSubscribesInOrder) {
 TEST(ConnectLcuSession, HandsOverTheConnectionBeforePublishingConnected) {
   FakeLeagueClient fake;
   script_good_client(fake);
-  auto emitter = std::make_shared<RecordingEmitter>();
-  LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
-  LcuSessionOptions options;
-  options.trusted_pem = fakes::test_certificates().root_pem;
-  options.request_timeout = 500ms;
-  options.websocket.open = 500ms;
-  LcuSessionProgress progress;
   std::optional<std::size_t> published_before_hand_over;
-  progress.on_connected = [&] { published_before_hand_over = emitter->payloads().size(); };
-  auto opened = run_awaitable([&]() -> boost::asio::awaitable<bool> {
-    const LcuCredentials credentials{"secret", fake.port()};
-    auto session = co_await connect_lcu_session(context, credentials, progress, options);
-    co_return static_cast<bool>(session);
-  }());
-  EXPECT_TRUE(opened);
+  const auto opened = open_session(fake, [&](const RecordingEmitter& emitter) {
+    published_before_hand_over = emitter.payloads().size();
+  });
+  EXPECT_TRUE(opened.socket);
   ASSERT_TRUE(published_before_hand_over.has_value());
   EXPECT_EQ(*published_before_hand_over, 0u);
-  ASSERT_FALSE(emitter->payloads().empty());
-  EXPECT_EQ(emitter->payloads().front(), kConnected);
+  ASSERT_FALSE(opened.events.empty());
+  EXPECT_EQ(opened.events.front(), kConnected);
 }
 
 TEST(ConnectLcuSession, EachStepDecidesWhatIsPublished) {
