@@ -1,6 +1,8 @@
 #include "fakes/temp_folder.hpp"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -18,6 +20,11 @@ std::filesystem::path make_temp_folder(const std::string& prefix) {
     if (std::filesystem::create_directory(base / name, ec)) return base / name;
   }
   throw std::runtime_error("cannot make a temporary folder under " + base.string());
+}
+
+std::string read_file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::optional<std::string> get_env(const char* name) {

@@ -10,6 +10,9 @@ namespace lark::fakes {
 // A new, empty folder under the system's temporary folder, named `<prefix><random>`.
 std::filesystem::path make_temp_folder(const std::string& prefix);
 
+// A file's bytes exactly as stored (empty when it cannot be read).
+std::string read_file_bytes(const std::filesystem::path& path);
+
 // Sets (or, with nothing, removes) one environment variable of this process.
 void set_env(const char* name, const std::optional<std::string>& value);
 

@@ -8,31 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "fakes/temp_folder.hpp"
 #include "host/local_commands.hpp"
 
 using namespace lark::host;
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path fresh_dir(const std::string& name) {
-  auto dir = fs::temp_directory_path() / ("lark-host-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
-
 TEST(SaveExport, FailedWriteKeepsTheEarlierFileWhole) {
-  auto dir = fresh_dir("full");
+  auto dir = lark::fakes::make_temp_folder("lark-host-full-");
   ExportEnv env;
   env.downloads_folder = [dir] { return dir; };
   env.clock = [] { return std::chrono::system_clock::time_point{std::chrono::seconds{7}}; };
@@ -50,7 +33,7 @@ TEST(SaveExport, FailedWriteKeepsTheEarlierFileWhole) {
   std::signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(answer.value, "\"write_failed\"");
-  EXPECT_EQ(read_file(dir / "larkspiral-export-7.json"), "{\"kept\":true}");
+  EXPECT_EQ(lark::fakes::read_file_bytes(dir / "larkspiral-export-7.json"), "{\"kept\":true}");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
   fs::remove_all(dir);
 }

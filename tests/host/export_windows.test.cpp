@@ -6,21 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "fakes/temp_folder.hpp"
 #include "host/local_commands.hpp"
 
 using namespace lark::host;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 // Another program holding the export open without letting it be replaced (a viewer, a scanner)
 // makes the final move fail: the earlier export stays whole and no temporary file is left.
@@ -41,7 +31,7 @@ TEST(SaveExport, FailedReplaceKeepsTheEarlierFileWhole) {
   ::CloseHandle(holder);
 
   EXPECT_EQ(answer.value, "\"write_failed\"");
-  EXPECT_EQ(read_file(path), "{\"kept\":true}");
+  EXPECT_EQ(lark::fakes::read_file_bytes(path), "{\"kept\":true}");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
   fs::remove_all(dir);
 }

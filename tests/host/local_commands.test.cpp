@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fakes/temp_folder.hpp"
 #include "host/local_commands.hpp"
 #include "json/path_text.hpp"
 
@@ -43,20 +44,6 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // The answer's JSON text for a path (Windows paths hold "\", which JSON escapes).
 std::string path_answer(const fs::path& p) {
   return nlohmann::json(lark::json::path_to_utf8(p)).dump();
-}
-
-fs::path fresh_dir(const std::string& name) {
-  auto dir = fs::temp_directory_path() / ("lark-host-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace
@@ -167,7 +154,7 @@ TEST(ExportFileName, FromTheInjectedClock) {
 }
 
 TEST(SaveExport, WritesTheTextUnchangedAndReplacesWithinOneSecond) {
-  auto dir = fresh_dir("export");
+  auto dir = lark::fakes::make_temp_folder("lark-host-export-");
   ExportEnv env;
   env.downloads_folder = [dir] { return dir; };
   env.clock = [] { return std::chrono::system_clock::time_point{std::chrono::seconds{1234}}; };
@@ -176,17 +163,17 @@ TEST(SaveExport, WritesTheTextUnchangedAndReplacesWithinOneSecond) {
   ASSERT_TRUE(first.ok) << first.value;
   const auto path = dir / "larkspiral-export-1234.json";
   EXPECT_EQ(first.value, path_answer(path));
-  EXPECT_EQ(read_file(path), " {} ");
+  EXPECT_EQ(lark::fakes::read_file_bytes(path), " {} ");
 
   ASSERT_TRUE(save_export(env, "[1,2,3]").ok);
-  EXPECT_EQ(read_file(path), "[1,2,3]");
+  EXPECT_EQ(lark::fakes::read_file_bytes(path), "[1,2,3]");
   // Only the export itself remains: no temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
   fs::remove_all(dir);
 }
 
 TEST(SaveExport, KeepsLineBreaksByteForByteInAFolderNamedOutsideAscii) {
-  auto root = fresh_dir("export-names");
+  auto root = lark::fakes::make_temp_folder("lark-host-export-names-");
   const auto dir = root / lark::json::path_from_utf8("Téléchargements 下载");
   fs::create_directories(dir);
   ExportEnv env;
@@ -197,12 +184,12 @@ TEST(SaveExport, KeepsLineBreaksByteForByteInAFolderNamedOutsideAscii) {
   ASSERT_TRUE(answer.ok) << answer.value;
   const auto path = dir / "larkspiral-export-5.json";
   EXPECT_EQ(answer.value, path_answer(path));
-  EXPECT_EQ(read_file(path), text);
+  EXPECT_EQ(lark::fakes::read_file_bytes(path), text);
   fs::remove_all(root);
 }
 
 TEST(SaveExport, SizeLimitAndFailures) {
-  auto dir = fresh_dir("limits");
+  auto dir = lark::fakes::make_temp_folder("lark-host-limits-");
   ExportEnv env;
   env.downloads_folder = [dir] { return dir; };
 
