@@ -6,6 +6,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
+FUZZ_PARALLEL ?= 1
 SOAK_CYCLES ?= 200
 WINDOWS_BUILD ?= build-windows
 TSAN_BUILD ?= build-tsan
@@ -115,9 +117,10 @@ native-fuzz: deps web
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_GUI=OFF -DLARK_TESTS=OFF -DLARK_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-# Every fuzz target for FUZZ_SECONDS each; prints executions and coverage per target.
+# Every fuzz target for FUZZ_SECONDS each (or FUZZ_RUNS executions, when sooner), FUZZ_PARALLEL at
+# a time; prints executions and coverage per target.
 fuzz: native-fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) tools/run-fuzz.sh $(FUZZ_BUILD)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) tools/run-fuzz.sh $(FUZZ_BUILD)
 
 # The client link against the standalone fake League client through scripted faults, SOAK_CYCLES
 # cycles (SOAK_LANES side by side); prints reconnect figures, memory, descriptors and crashes.

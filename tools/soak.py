@@ -243,13 +243,20 @@ def fault_garbage(lane, rng):
 
 
 def fault_oversized(lane, rng):
-    big = '"' + "a" * (17 * 1024 * 1024) + '"'
-    t0 = lane.start_fake(scenario(new_password(rng), frames=[{"text": wamp_text(PHASE, big)}]))
+    # A large event within the link's message limit is delivered; one past it drops the connection.
+    limit = 64 * 1024 * 1024
+    frames = [{"uri": PHASE, "data": "BigFrame", "padTo": 17 * 1024 * 1024},
+              {"uri": PHASE, "data": "TooBig", "padTo": limit + 1024}]
+    t0 = lane.start_fake(scenario(new_password(rng), frames=frames))
     tc = lane.wait_event(connected, t0, RECONNECT_LIMIT)
     if tc is None:
         return "never connected"
+    if lane.wait_event(phase_is("BigFrame"), tc, 10.0) is None:
+        return "FAULT: the large event within the limit never arrived"
     t1 = lane.wait_event(left, tc, 10.0)
-    return "dropped the oversized frame's connection" if t1 else "kept the connection"
+    if lane.wait_event(phase_is("TooBig"), tc, 0) is not None:
+        return "FAULT: delivered the event past the limit"
+    return "delivered 17 MiB, dropped the connection past 64 MiB" if t1 else "FAULT: kept the connection past 64 MiB"
 
 
 def fault_invalid_utf8(lane, rng):
