@@ -13,17 +13,14 @@
 #include "config/app_context.hpp"
 #include "facilities/facilities.hpp"
 #include "facilities/install_target.hpp"
-#include "host/client_commands.hpp"
-#include "host/config_check.hpp"
+#include "lcu/league_root.hpp"
+#include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
-#include "platform/config_assets.hpp"
 #include "platform/secret_store.hpp"
 #include "platform/shell.hpp"
 
 namespace lark::platform {
 namespace {
-
-constexpr int kFatalExit = 101;
 
 void set_default_window_icon(const config::WindowIcon& icon) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -119,17 +116,6 @@ void schedule_page_script(Shell& shell) {
 }
 #endif
 
-WindowSettings window_settings(const config::WindowConfig& config) {
-  WindowSettings out;
-  out.label = config.label;
-  out.title = config.title;
-  out.width = static_cast<int>(config.width);
-  out.height = static_cast<int>(config.height);
-  out.min_width = static_cast<int>(config.minWidth.value_or(0));
-  out.min_height = static_cast<int>(config.minHeight.value_or(0));
-  return out;
-}
-
 #ifdef LARK_E2E_BUILD
 // End-to-end runs update from a loopback server: its address, its test root and the test's own
 // signing key come from the environment. The shipped program never reads them.
@@ -189,22 +175,6 @@ int run(int argc, char** argv) {
     return kFatalExit;
   }
 
-  auto authority = std::make_shared<host::GuardedAuthority>();
-  authority->authority = std::move(context.authority);
-
-  ShellOptions options;
-  options.args = args;
-  options.assets = std::make_shared<ConfigAssets>(context.assets, context.settings.security);
-  options.window = window_settings(context.mainWindow());
-  options.start_url = "larkspiral://localhost/" + context.mainWindow().url;
-  options.secrets = std::make_shared<SecretServiceStore>();
-  options.check_factory = [authority](const std::string& key) {
-    return host::config_page_call_check(authority, key);
-  };
-  options.async_commands = host::client_commands(client_trust_pem());
-  options.start_client_link = [](Shell& shell) {
-    start_client_link(shell, client_trust_pem(), client_quiet_limit_ms());
-  };
   // The autostart, updater and process facilities.
   const auto program = facilities::running_program();
 #ifdef LARK_E2E_BUILD
@@ -214,17 +184,12 @@ int run(int argc, char** argv) {
             << std::endl;
 #endif
   auto facility_context = make_facilities(context, program);
-  options.run_facility = [facility_context](Shell&, const std::string& facility,
-                                            const std::string& command, const nlohmann::json& args,
-                                            host::Responder respond) {
-    if (!facilities::handles_facility(facility)) return false;
-    facilities::handle_facility_command(
-        facility_context, facility, command, args,
-        [respond](facilities::FacilityResult result) mutable {
-          respond(result.ok ? host::Answer::success(host::write_json(result.value))
-                            : host::Answer::error(result.error));
-        });
-    return true;
+
+  ShellOptions options =
+      app_shell_options(context, std::move(args), std::make_shared<SecretServiceStore>(),
+                        client_trust_pem(), facility_context);
+  options.start_client_link = [](Shell& shell) {
+    start_client_link(shell, client_trust_pem(), client_quiet_limit_ms());
   };
   const auto& devtools = context.mainWindow().devtools;
 #ifndef NDEBUG
@@ -237,32 +202,14 @@ int run(int argc, char** argv) {
     options.tray_icon = tray_icon_from_png(context.defaultWindowIcon->png);
   }
 
-  std::unique_ptr<Shell> shell;
-  try {
-    shell = std::make_unique<Shell>(std::move(options));
-  } catch (const std::exception& e) {
-    std::cerr << "error while running Larkspiral: " << e.what() << std::endl;
-    return kFatalExit;
-  }
-  try {
-    shell->setup_app();
-  } catch (const std::exception& e) {
-    std::cerr << "Failed to setup app: " << e.what() << std::endl;
-    return kFatalExit;
-  }
-  facility_context->send_to_callback = [send = shell->bridge().callback_sender()](
-                                           std::uint64_t callback, nlohmann::json record) {
-    send(callback, host::write_json(record));
-  };
-  facility_context->exit = [shell = shell.get()](int code) { shell->quit(code); };
 #ifdef LARK_E2E_BUILD
-  schedule_page_text_dump(*shell);
-  schedule_page_script(*shell);
+  return run_app_shell(std::move(options), *facility_context, [](Shell& shell) {
+    schedule_page_text_dump(shell);
+    schedule_page_script(shell);
+  });
+#else
+  return run_app_shell(std::move(options), *facility_context);
 #endif
-  const int code = shell->run();
-  // A download still running is cancelled and its thread joined before the process ends.
-  facility_context->tasks->shutdown();
-  return code;
 }
 
 }  // namespace lark::platform

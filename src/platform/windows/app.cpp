@@ -10,11 +10,9 @@
 #include "facilities/facilities.hpp"
 #include "facilities/files.hpp"
 #include "facilities/install_target.hpp"
-#include "host/client_commands.hpp"
-#include "host/config_check.hpp"
+#include "lcu/league_root.hpp"
+#include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
-#include "platform/config_assets.hpp"
-#include "platform/shell.hpp"
 #include "platform/windows/autostart.hpp"
 #include "platform/windows/credential_store.hpp"
 #include "platform/windows/setup_program.hpp"
@@ -22,19 +20,6 @@
 
 namespace lark::platform {
 namespace {
-
-constexpr int kFatalExit = 101;
-
-WindowSettings window_settings(const config::WindowConfig& config) {
-  WindowSettings out;
-  out.label = config.label;
-  out.title = config.title;
-  out.width = static_cast<int>(config.width);
-  out.height = static_cast<int>(config.height);
-  out.min_width = static_cast<int>(config.minWidth.value_or(0));
-  out.min_height = static_cast<int>(config.minHeight.value_or(0));
-  return out;
-}
 
 // The setup program installs beside its uninstaller; only such an installed program offers
 // updates (a build folder never does).
@@ -89,55 +74,15 @@ int run(int, char**) {
   config::AppContext context =
       config::build_app_context_on_thread(config::embedded_interface_files());
 
-  auto authority = std::make_shared<host::GuardedAuthority>();
-  authority->authority = std::move(context.authority);
-
-  ShellOptions options;
-  options.args = self.argv;
-  options.assets = std::make_shared<ConfigAssets>(context.assets, context.settings.security);
-  options.window = window_settings(context.mainWindow());
-  options.start_url = "larkspiral://localhost/" + context.mainWindow().url;
-  options.secrets = std::make_shared<windows::CredentialStore>();
-  options.check_factory = [authority](const std::string& key) {
-    return host::config_page_call_check(authority, key);
-  };
-  options.async_commands = host::client_commands(std::string(lcu::league_root_pem()));
-  options.start_client_link = [](Shell& shell) { start_client_link(shell); };
   auto facility_context = make_facilities(context, self);
-  options.run_facility = [facility_context](Shell&, const std::string& facility,
-                                            const std::string& command, const nlohmann::json& args,
-                                            host::Responder respond) {
-    if (!facilities::handles_facility(facility)) return false;
-    facilities::handle_facility_command(
-        facility_context, facility, command, args,
-        [respond](facilities::FacilityResult result) mutable {
-          respond(result.ok ? host::Answer::success(host::write_json(result.value))
-                            : host::Answer::error(result.error));
-        });
-    return true;
-  };
-  options.web.developer_tools = context.mainWindow().devtools.value_or(false);
-
-  std::unique_ptr<Shell> shell;
-  try {
-    shell = std::make_unique<Shell>(std::move(options));
-  } catch (const std::exception& e) {
-    std::cerr << "error while running Larkspiral: " << e.what() << std::endl;
-    return kFatalExit;
-  }
-  try {
-    shell->setup_app();
-  } catch (const std::exception& e) {
-    std::cerr << "Failed to setup app: " << e.what() << std::endl;
-    return kFatalExit;
-  }
-  facility_context->send_to_callback = [send = shell->bridge().callback_sender()](
-                                           std::uint64_t callback, nlohmann::json record) {
-    send(callback, host::write_json(record));
-  };
-  facility_context->exit = [shell = shell.get()](int code) { shell->quit(code); };
   facility_context->restart = [self] { return facilities::exec_restart(self); };
-  return shell->run();
+
+  ShellOptions options =
+      app_shell_options(context, self.argv, std::make_shared<windows::CredentialStore>(),
+                        std::string(lcu::league_root_pem()), facility_context);
+  options.start_client_link = [](Shell& shell) { start_client_link(shell); };
+  options.web.developer_tools = context.mainWindow().devtools.value_or(false);
+  return run_app_shell(std::move(options), *facility_context);
 }
 
 }  // namespace lark::platform
