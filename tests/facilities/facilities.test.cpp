@@ -142,7 +142,7 @@ TEST(AtomicReplace, WritesTheExactBytesAndLeavesNoTemporaryFile) {
   const fs::path folder = fakes::make_temp_folder("lark-replace-") / json::path_from_utf8("Téléchargements 下载");
   fs::create_directories(folder);
   const auto target = folder / "app";
-  for (const std::string bytes : {std::string("old\n"), std::string("new\r\n\n\x00\x1a end", 13)}) {
+  for (const std::string& bytes : {std::string("old\n"), std::string("new\r\n\n\x00\x1a end", 13)}) {
     auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(replace_file_atomically(target, span), std::nullopt);
     std::ifstream in(target, std::ios::binary);
