@@ -3,14 +3,11 @@
 // parts overlap, confirmations in sight with the focus on them, the owned-item mark drawn, and the
 // meta/pool slider sending one change per drag. Each screen is saved at both sizes for a look.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { LoadingReport } from '../server/records';
-import { DEFAULT_WINDOW, launchChromium, openApp, saveScreenshot, SMALLEST_WINDOW, type TestBrowser } from '../test-support/browser';
-import { generateBundle } from '../test-support/bundle-generator';
-import { addBundleRoutes } from '../test-support/fake-bundle-routes';
-import { json, startFakeProductServer, type FakeProductServer } from '../test-support/fake-product-server';
-import { startFakeStaticData, type FakeStaticData } from '../test-support/fake-static-data';
-import { champSelectEvent, champSelectSnapshot, phaseEvent, sessionEvent, statusEvent } from '../test-support/lcu-events';
+import { describe, expect, it } from 'vitest';
+import { DEFAULT_WINDOW, openApp, saveScreenshot, SMALLEST_WINDOW } from '../test-support/browser';
+import { AHRI_LOADING_REPORT, ahriAgainstZedSnapshot, useBrowserScene } from '../test-support/browser-scene';
+import { json, type FakeProductServer } from '../test-support/fake-product-server';
+import { champSelectEvent, phaseEvent, sessionEvent, statusEvent } from '../test-support/lcu-events';
 import { matchPage, matchSummary, postgameReport } from '../test-support/match-records';
 import { linkedAccount, meRecord, profileRecord, TOKEN } from '../test-support/server-records';
 
@@ -45,39 +42,7 @@ const LANGUAGES = [
 
 type Language = (typeof LANGUAGES)[number];
 
-let chromium: TestBrowser;
-let productServer: FakeProductServer;
-let staticData: FakeStaticData;
-beforeAll(async () => {
-  [chromium, productServer, staticData] = await Promise.all([launchChromium(), startFakeProductServer(), startFakeStaticData()]);
-  addBundleRoutes(productServer).publish('*', '*', generateBundle({ setupsPerRole: 16, pairPartners: 6 }, 3));
-});
-afterAll(async () => {
-  await Promise.all([chromium?.close(), productServer?.close(), staticData?.close()]);
-});
-
-/** Ahri in mid against Zed, Darius, Lee Sin, Jinx and Thresh. */
-function snapshot(locked: boolean) {
-  const base = champSelectSnapshot({ locked });
-  const enemies = [238, 122, 64, 222, 412];
-  return { ...base, theirTeam: base.theirTeam.map((m, i) => ({ ...m, championId: enemies[i] ?? 0 })) };
-}
-
-const LOADING_REPORT: LoadingReport = {
-  gameId: 7001,
-  queueId: 420,
-  self: { championId: 103, role: 'middle' },
-  plan: [
-    { code: 'PLAN_LANE_BEHIND', params: { opponent: 238, delta: -0.031, games: 2400 } },
-    { code: 'PLAN_ENEMY_DAMAGE', params: { kind: 'physical', share: 0.68 } },
-  ],
-  players: [
-    { team: 'ally', championId: 86, riotId: 'Shield#EUW', isSelf: false, rank: { tier: 'GOLD', division: 'I', lp: 50, wins: 40, losses: 35, hotStreak: false }, mastery: { level: 7, points: 251234, lastPlayTime: '2026-12-01T10:00:00Z', isMain: true } },
-    { team: 'ally', championId: 103, riotId: 'Lark#EUW', isSelf: true, rank: { tier: 'PLATINUM', division: 'IV', lp: 12, wins: 30, losses: 25, hotStreak: true }, mastery: { level: 6, points: 48000, lastPlayTime: '2026-12-01T10:00:00Z', isMain: false } },
-    { team: 'enemy', championId: 238, riotId: null, isSelf: false, rank: null, mastery: null },
-    { team: 'enemy', championId: 122, riotId: 'Axe#EUW', isSelf: false, rank: { tier: 'MASTER', division: 'I', lp: 120, wins: 101, losses: 90, hotStreak: false }, mastery: null },
-  ],
-};
+const scene = useBrowserScene();
 
 function host(page: Page, call: 'respond' | 'pushLcuEvent', ...args: unknown[]): Promise<void> {
   return page.evaluate(
@@ -182,11 +147,11 @@ async function expectOwnedMark(page: Page, scope: string): Promise<void> {
 
 describe.each(LANGUAGES)('the screens in $locale', (language) => {
   it('home signed out with the link question, the draft with suggestions, the setup and the rune question', async () => {
-    const { page, context, errors } = await openApp(chromium, {
+    const { page, context, errors } = await openApp(scene.chromium, {
       locale: language.locale,
       hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('Lobby')],
-      productServer,
-      staticData,
+      productServer: scene.productServer,
+      staticData: scene.staticData,
     });
     await expect.poll(() => page.locator('.card h2').count(), { timeout: 20_000 }).toBe(1);
     await page.locator('details.settings > summary').click();
@@ -200,13 +165,13 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
     await page.getByRole('alertdialog').getByRole('button', { name: language.cancel }).click();
 
     await host(page, 'pushLcuEvent', phaseEvent('ChampSelect'));
-    await host(page, 'pushLcuEvent', champSelectEvent(snapshot(false)));
+    await host(page, 'pushLcuEvent', champSelectEvent(ahriAgainstZedSnapshot(false)));
     await expect.poll(() => page.locator('.suggestion').count(), { timeout: 20_000 }).toBeGreaterThan(0);
     await expect.poll(() => page.locator('.team--enemy .player img').first().evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
     await atBothSizes(page, 'draft-suggestions', language);
 
     await host(page, 'respond', 'lcu_import_runes', { status: 'needsConfirmation', pageId: 41, pageName: 'Old page' });
-    await host(page, 'pushLcuEvent', champSelectEvent(snapshot(true)));
+    await host(page, 'pushLcuEvent', champSelectEvent(ahriAgainstZedSnapshot(true)));
     await expect.poll(() => page.locator('.setup__title').count(), { timeout: 20_000 }).toBe(1);
     await atBothSizes(page, 'draft-setup', language);
 
@@ -226,7 +191,7 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
 
   it('home signed in with the settings, the history, the loading screen, the game and the post-game report', async () => {
     const routes: (() => void)[] = [];
-    const reply = (...args: Parameters<FakeProductServer['reply']>) => routes.push(productServer.reply(...args));
+    const reply = (...args: Parameters<FakeProductServer['reply']>) => routes.push(scene.productServer.reply(...args));
     const accounts = [linkedAccount(), linkedAccount({ puuid: 'puuid-bbbbbbbbbbbbbbbbbbbbbbbb', gameName: 'Alondrita', tagLine: '2222', isActive: false })];
     reply('GET', '/v1/me', json(200, meRecord(accounts)));
     reply(
@@ -234,21 +199,21 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
       '/v1/profile/:puuid',
       json(200, { ...profileRecord(), lastMatches: [matchSummary('EUW1_2'), matchSummary('EUW1_1', { win: false, championId: 238, gameStart: '2026-12-12T18:00:00Z' })] }),
     );
-    routes.push(productServer.route('PATCH', '/v1/me/settings', (request) => json(200, meRecord(accounts, request.json as object))));
+    routes.push(scene.productServer.route('PATCH', '/v1/me/settings', (request) => json(200, meRecord(accounts, request.json as object))));
     reply(
       'GET',
       '/v1/matches',
       json(200, matchPage([matchSummary('EUW1_2'), matchSummary('EUW1_1', { win: false, championId: 238, queueId: 440, gameStart: '2026-12-12T18:00:00Z' })], 'next')),
     );
-    reply('POST', '/v1/recommendations/loading', json(200, LOADING_REPORT));
+    reply('POST', '/v1/recommendations/loading', json(200, AHRI_LOADING_REPORT));
     reply('POST', '/v1/profile/:puuid/refresh', { status: 202 });
     reply('GET', '/v1/matches/:matchId/postgame', json(200, postgameReport({ matchId: 'EUW1_2' })));
-    const { page, context, errors } = await openApp(chromium, {
+    const { page, context, errors } = await openApp(scene.chromium, {
       locale: language.locale,
       hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('Lobby')],
       hostScript: `host.respond('session_load', ${JSON.stringify(TOKEN)});`,
-      productServer,
-      staticData,
+      productServer: scene.productServer,
+      staticData: scene.staticData,
     });
     await expect.poll(() => page.locator('.card h2').first().textContent(), { timeout: 20_000 }).toBe('Lark#EUW');
     await page.locator('details.settings > summary').click();
@@ -257,13 +222,13 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
     const slider = page.getByRole('slider');
     await slider.scrollIntoViewIfNeeded();
     const track = (await slider.boundingBox())!;
-    productServer.clearLog();
+    scene.productServer.clearLog();
     await page.mouse.move(track.x + track.width / 2, track.y + track.height / 2);
     await page.mouse.down();
     for (let x = track.width / 2; x <= track.width + 10; x += track.width / 10) await page.mouse.move(track.x + x, track.y + track.height / 2);
     expect(await slider.inputValue()).toBe('1');
     await page.mouse.up();
-    await expect.poll(() => productServer.requestsTo('PATCH', '/v1/me/settings').map((r) => r.json)).toEqual([{ metaVsPool: 1 }]);
+    await expect.poll(() => scene.productServer.requestsTo('PATCH', '/v1/me/settings').map((r) => r.json)).toEqual([{ metaVsPool: 1 }]);
     await expect.poll(() => slider.inputValue()).toBe('1');
 
     await page.getByRole('button', { name: language.deleteAccount }).click();
@@ -281,7 +246,7 @@ describe.each(LANGUAGES)('the screens in $locale', (language) => {
     await page.getByRole('button', { name: language.back }).click();
 
     await host(page, 'pushLcuEvent', phaseEvent('ChampSelect'));
-    await host(page, 'pushLcuEvent', champSelectEvent(snapshot(true)));
+    await host(page, 'pushLcuEvent', champSelectEvent(ahriAgainstZedSnapshot(true)));
     await expect.poll(() => page.locator('.setup__title').count(), { timeout: 20_000 }).toBe(1);
     await host(page, 'pushLcuEvent', phaseEvent('GameStart'));
     await expect.poll(() => page.locator('.plan li').count(), { timeout: 15_000 }).toBe(2);

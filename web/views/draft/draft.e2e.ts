@@ -2,32 +2,12 @@
 // suggestions from a downloaded bundle, then the setup once the pick is locked, and the rune import
 // asking before it overwrites a page.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, openApp, saveScreenshot, type TestBrowser } from '../../test-support/browser';
-import { generateBundle } from '../../test-support/bundle-generator';
-import { addBundleRoutes } from '../../test-support/fake-bundle-routes';
-import { startFakeProductServer, type FakeProductServer } from '../../test-support/fake-product-server';
-import { startFakeStaticData, type FakeStaticData } from '../../test-support/fake-static-data';
-import { champSelectEvent, champSelectSnapshot, phaseEvent, sessionEvent, statusEvent } from '../../test-support/lcu-events';
+import { describe, expect, it } from 'vitest';
+import { openApp, saveScreenshot } from '../../test-support/browser';
+import { ahriAgainstZedSnapshot, useBrowserScene } from '../../test-support/browser-scene';
+import { champSelectEvent, phaseEvent, sessionEvent, statusEvent } from '../../test-support/lcu-events';
 
-let chromium: TestBrowser;
-let productServer: FakeProductServer;
-let staticData: FakeStaticData;
-beforeAll(async () => {
-  [chromium, productServer, staticData] = await Promise.all([launchChromium(), startFakeProductServer(), startFakeStaticData()]);
-  // Every champion, so the hovered and locked one has setups for its role.
-  addBundleRoutes(productServer).publish('*', '*', generateBundle({ setupsPerRole: 16, pairPartners: 6 }, 3));
-});
-afterAll(async () => {
-  await Promise.all([chromium?.close(), productServer?.close(), staticData?.close()]);
-});
-
-/** The usual snapshot with the enemies' picks in: Zed (mid), Darius, Lee Sin, Jinx, Thresh. */
-function snapshot(locked: boolean) {
-  const base = champSelectSnapshot({ locked });
-  const enemies = [238, 122, 64, 222, 412];
-  return { ...base, theirTeam: base.theirTeam.map((m, i) => ({ ...m, championId: enemies[i] ?? 0 })) };
-}
+const scene = useBrowserScene();
 
 function pushEvent(page: Page, event: unknown): Promise<void> {
   return page.evaluate((e) => {
@@ -38,11 +18,11 @@ function pushEvent(page: Page, event: unknown): Promise<void> {
 
 describe('champion select', () => {
   it('suggests picks while the player hovers, then shows the setup and imports the runes after a confirmation', async () => {
-    const { page, context, errors } = await openApp(chromium, {
+    const { page, context, errors } = await openApp(scene.chromium, {
       locale: 'en-US',
-      hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('ChampSelect'), champSelectEvent(snapshot(false))],
-      productServer,
-      staticData,
+      hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('ChampSelect'), champSelectEvent(ahriAgainstZedSnapshot(false))],
+      productServer: scene.productServer,
+      staticData: scene.staticData,
     });
 
     await expect.poll(() => page.locator('.suggestion').count(), { timeout: 20_000 }).toBeGreaterThan(0);
@@ -59,7 +39,7 @@ describe('champion select', () => {
       const fake = (globalThis as { __LARK_FAKE_HOST__?: { respond(cmd: string, value: unknown): void } }).__LARK_FAKE_HOST__;
       fake!.respond('lcu_import_runes', { status: 'needsConfirmation', pageId: 41, pageName: 'Old page' });
     });
-    await pushEvent(page, champSelectEvent(snapshot(true)));
+    await pushEvent(page, champSelectEvent(ahriAgainstZedSnapshot(true)));
     await expect.poll(() => page.locator('.setup__title').textContent(), { timeout: 20_000 }).toBe('Your setup · Ahri · Mid');
     expect(await page.locator('.player--you .player__meta').textContent()).toBe('Mid · Ahri');
     expect(await page.locator('.skill-grid tbody tr').count()).toBe(4);

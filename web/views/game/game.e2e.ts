@@ -3,50 +3,15 @@
 // an owned item marked once the game answers, and the report of the match that just ended with its
 // feedback.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { LoadingReport } from '../../server/records';
-import { launchChromium, openApp, saveScreenshot, type TestBrowser } from '../../test-support/browser';
-import { generateBundle } from '../../test-support/bundle-generator';
-import { addBundleRoutes } from '../../test-support/fake-bundle-routes';
-import { errorBody, json, startFakeProductServer, type FakeProductServer } from '../../test-support/fake-product-server';
-import { startFakeStaticData, type FakeStaticData } from '../../test-support/fake-static-data';
-import { champSelectEvent, champSelectSnapshot, phaseEvent, sessionEvent, statusEvent } from '../../test-support/lcu-events';
+import { describe, expect, it } from 'vitest';
+import { openApp, saveScreenshot } from '../../test-support/browser';
+import { AHRI_LOADING_REPORT, ahriAgainstZedSnapshot, useBrowserScene } from '../../test-support/browser-scene';
+import { errorBody, json } from '../../test-support/fake-product-server';
+import { champSelectEvent, phaseEvent, sessionEvent, statusEvent } from '../../test-support/lcu-events';
 import { matchPage, matchSummary, postgameReport } from '../../test-support/match-records';
 import { meRecord, profileRecord, TOKEN } from '../../test-support/server-records';
 
-let chromium: TestBrowser;
-let productServer: FakeProductServer;
-let staticData: FakeStaticData;
-beforeAll(async () => {
-  [chromium, productServer, staticData] = await Promise.all([launchChromium(), startFakeProductServer(), startFakeStaticData()]);
-  addBundleRoutes(productServer).publish('*', '*', generateBundle({ setupsPerRole: 16, pairPartners: 6 }, 3));
-});
-afterAll(async () => {
-  await Promise.all([chromium?.close(), productServer?.close(), staticData?.close()]);
-});
-
-/** Ahri locked in mid against Zed, Darius, Lee Sin, Jinx and Thresh. */
-function lockedSnapshot() {
-  const base = champSelectSnapshot({ locked: true });
-  const enemies = [238, 122, 64, 222, 412];
-  return { ...base, theirTeam: base.theirTeam.map((m, i) => ({ ...m, championId: enemies[i] ?? 0 })) };
-}
-
-const LOADING_REPORT: LoadingReport = {
-  gameId: 7001,
-  queueId: 420,
-  self: { championId: 103, role: 'middle' },
-  plan: [
-    { code: 'PLAN_LANE_BEHIND', params: { opponent: 238, delta: -0.031, games: 2400 } },
-    { code: 'PLAN_ENEMY_DAMAGE', params: { kind: 'physical', share: 0.68 } },
-  ],
-  players: [
-    { team: 'ally', championId: 86, riotId: 'Shield#EUW', isSelf: false, rank: { tier: 'GOLD', division: 'I', lp: 50, wins: 40, losses: 35, hotStreak: false }, mastery: { level: 7, points: 251234, lastPlayTime: '2026-12-01T10:00:00Z', isMain: true } },
-    { team: 'ally', championId: 103, riotId: 'Lark#EUW', isSelf: true, rank: { tier: 'PLATINUM', division: 'IV', lp: 12, wins: 30, losses: 25, hotStreak: true }, mastery: { level: 6, points: 48000, lastPlayTime: '2026-12-01T10:00:00Z', isMain: false } },
-    { team: 'enemy', championId: 238, riotId: null, isSelf: false, rank: null, mastery: null },
-    { team: 'enemy', championId: 122, riotId: 'Axe#EUW', isSelf: false, rank: { tier: 'MASTER', division: 'I', lp: 120, wins: 101, losses: 90, hotStreak: false }, mastery: null },
-  ],
-};
+const scene = useBrowserScene();
 
 function fakeHostCall(page: Page, cmd: string, value: unknown): Promise<void> {
   return page.evaluate(
@@ -70,15 +35,15 @@ const title = (page: Page) => page.locator('h1.status__title').textContent();
 
 describe('the game and post-game screens', () => {
   it('show the loading report, the build with the owned items, and the report of the match that ended', async () => {
-    productServer.reply('GET', '/v1/me', json(200, meRecord()));
-    productServer.reply('GET', '/v1/profile/:puuid', json(200, profileRecord()));
-    productServer.reply('POST', '/v1/recommendations/loading', json(404, errorBody('NOT_FOUND')), json(200, LOADING_REPORT));
-    const { page, context, errors } = await openApp(chromium, {
+    scene.productServer.reply('GET', '/v1/me', json(200, meRecord()));
+    scene.productServer.reply('GET', '/v1/profile/:puuid', json(200, profileRecord()));
+    scene.productServer.reply('POST', '/v1/recommendations/loading', json(404, errorBody('NOT_FOUND')), json(200, AHRI_LOADING_REPORT));
+    const { page, context, errors } = await openApp(scene.chromium, {
       locale: 'en-US',
-      hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('ChampSelect'), champSelectEvent(lockedSnapshot())],
+      hostEvents: [statusEvent('connected', 'EUW'), sessionEvent(420), phaseEvent('ChampSelect'), champSelectEvent(ahriAgainstZedSnapshot(true))],
       hostScript: `host.respond('session_load', ${JSON.stringify(TOKEN)});`,
-      productServer,
-      staticData,
+      productServer: scene.productServer,
+      staticData: scene.staticData,
     });
     await expect.poll(() => page.locator('.setup__title').textContent(), { timeout: 20_000 }).toBe('Your setup · Ahri · Mid');
 
@@ -86,7 +51,7 @@ describe('the game and post-game screens', () => {
     await pushPhase(page, 'GameStart');
     await expect.poll(() => title(page)).toBe('Loading screen');
     await expect.poll(() => page.locator('.plan li').count(), { timeout: 15_000 }).toBe(2);
-    expect(productServer.requestsTo('POST', '/v1/recommendations/loading').map((r) => r.headers.authorization)).toEqual([
+    expect(scene.productServer.requestsTo('POST', '/v1/recommendations/loading').map((r) => r.headers.authorization)).toEqual([
       `Bearer ${TOKEN}`,
       `Bearer ${TOKEN}`,
     ]);
@@ -123,14 +88,14 @@ describe('the game and post-game screens', () => {
     await saveScreenshot(page, 'game-ingame-en');
 
     // The game ends: the search finds the new match and shows its report.
-    productServer.reply('POST', '/v1/profile/:puuid/refresh', { status: 202 });
-    productServer.reply('GET', '/v1/matches', json(200, matchPage([matchSummary('EUW1_42', { gameStart: new Date().toISOString() })])));
-    productServer.reply('GET', '/v1/matches/:matchId/postgame', json(200, postgameReport({ matchId: 'EUW1_42' })));
-    productServer.reply('POST', '/v1/feedback', { status: 204 });
+    scene.productServer.reply('POST', '/v1/profile/:puuid/refresh', { status: 202 });
+    scene.productServer.reply('GET', '/v1/matches', json(200, matchPage([matchSummary('EUW1_42', { gameStart: new Date().toISOString() })])));
+    scene.productServer.reply('GET', '/v1/matches/:matchId/postgame', json(200, postgameReport({ matchId: 'EUW1_42' })));
+    scene.productServer.reply('POST', '/v1/feedback', { status: 204 });
     await pushPhase(page, 'EndOfGame');
     await expect.poll(() => title(page)).toBe('Post-game');
     await expect.poll(() => page.locator('h2.good').textContent(), { timeout: 15_000 }).toBe('Victory');
-    expect(productServer.requestsTo('GET', '/v1/matches').map((r) => r.rawQuery)).toEqual(['puuid=puuid-aaaaaaaaaaaaaaaaaaaaaaaa&limit=1']);
+    expect(scene.productServer.requestsTo('GET', '/v1/matches').map((r) => r.rawQuery)).toEqual(['puuid=puuid-aaaaaaaaaaaaaaaaaaaaaaaa&limit=1']);
     expect(await page.locator('.card__head span').last().textContent()).toBe('Ahri · Mid · 7/2/9 · 31:04');
     expect(await page.locator('figure.chart').count()).toBe(2);
     await page.getByRole('button', { name: 'Yes' }).click();
@@ -138,7 +103,7 @@ describe('the game and post-game screens', () => {
     await saveScreenshot(page, 'postgame-en');
     await page.getByRole('button', { name: 'Send' }).click();
     await expect.poll(() => page.locator('p.good.small').textContent()).toBe('Thanks: it helps us improve the recommendations.');
-    expect(productServer.requestsTo('POST', '/v1/feedback').map((r) => r.json)).toEqual([
+    expect(scene.productServer.requestsTo('POST', '/v1/feedback').map((r) => r.json)).toEqual([
       { matchId: 'EUW1_42', championId: 103, helpful: true, reason: 'the core was right', followedBuild: 0.667, followedRunes: false },
     ]);
     // The loading report's first answer was a 404 on purpose; the page logs it as a failed load.
