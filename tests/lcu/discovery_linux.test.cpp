@@ -5,30 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "fakes/temp_folder.hpp"
 #include "lcu/discovery.hpp"
 #include "lcu/discovery_linux.hpp"
 
 namespace lark::lcu {
 namespace {
-
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("lark-discovery-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(ClientDiscovery, CandidateFoldersInsideTheWinePrefix) {
   std::map<std::string, std::string> vars{{"HOME", "/home/p"}};
@@ -55,19 +40,19 @@ TEST(ClientDiscovery, CandidateFoldersInsideTheWinePrefix) {
 }
 
 TEST(ClientDiscovery, ProcessListFromProc) {
-  TempDir proc;
+  const std::filesystem::path proc = fakes::make_temp_folder("lark-proc-");
   const auto add = [&](const std::string& pid, const std::string& cmdline) {
-    std::filesystem::create_directories(proc.path() / pid);
-    std::ofstream(proc.path() / pid / "cmdline", std::ios::binary) << cmdline;
+    std::filesystem::create_directories(proc / pid);
+    std::ofstream(proc / pid / "cmdline", std::ios::binary) << cmdline;
   };
   using namespace std::string_literals;
   add("17", "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe\0--app-port=5\0\0x y\0"s);
   add("18", "");  // kernel thread
   add("self", "/bin/sh\0"s);
   add("19", "/usr/bin/wine/LeagueClientUx\xFF\0"s);
-  std::filesystem::create_directories(proc.path() / "20");  // ended meanwhile: no cmdline
+  std::filesystem::create_directories(proc / "20");  // ended meanwhile: no cmdline
 
-  auto processes = read_proc_processes(proc.path());
+  auto processes = read_proc_processes(proc);
   std::sort(processes.begin(), processes.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   ASSERT_EQ(processes.size(), 2u);
