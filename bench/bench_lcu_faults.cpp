@@ -78,16 +78,6 @@ class TimedEmitter : public LcuEventEmitter {
   std::vector<std::pair<Clock::time_point, std::string>> events_;
 };
 
-class FolderDiscovery : public DiscoveryPlatform {
- public:
-  explicit FolderDiscovery(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  std::vector<std::filesystem::path> install_folders() const override { return {folder_}; }
-  std::vector<ProcessInfo> process_snapshot() const override { return {}; }
-
- private:
-  std::filesystem::path folder_;
-};
-
 // The supervisor on its own runtime, finding clients through the lockfile in a scratch folder.
 struct Link {
   std::filesystem::path folder;
@@ -107,7 +97,7 @@ struct Link {
     start_lcu_supervisor(ioc.get_executor(),
                          LcuPublishContext{emitter, std::make_shared<LcuReplayBuffer>()},
                          std::make_shared<LcuConnectionSlot>(),
-                         lcu_supervisor_deps(std::make_shared<FolderDiscovery>(folder), session));
+                         lcu_supervisor_deps(std::make_shared<lark::fakes::FolderDiscovery>(folder), session));
     runtime = std::thread([this] { ioc.run(); });
   }
   ~Link() {

@@ -325,16 +325,6 @@ TEST(LcuBackoffWait, FollowsTheTable) {
 namespace lark::lcu {
 namespace {
 
-class FolderDiscovery : public DiscoveryPlatform {
- public:
-  explicit FolderDiscovery(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  std::vector<std::filesystem::path> install_folders() const override { return {folder_}; }
-  std::vector<ProcessInfo> process_snapshot() const override { return {}; }
-
- private:
-  std::filesystem::path folder_;
-};
-
 // The real wiring: lockfile discovery, sessions and the receive loop against the fake client.
 TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
   fakes::FakeLeagueClient fake;
@@ -351,7 +341,7 @@ TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
   session.trusted_pem = fakes::test_certificates().root_pem;
   boost::asio::io_context ioc;
   start_lcu_supervisor(ioc.get_executor(), context, slot,
-                       lcu_supervisor_deps(std::make_shared<FolderDiscovery>(folder), session));
+                       lcu_supervisor_deps(std::make_shared<fakes::FolderDiscovery>(folder), session));
   std::thread runtime([&] { ioc.run(); });
 
   auto emitted = [&](std::size_t n) {
