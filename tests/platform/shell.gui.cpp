@@ -83,13 +83,7 @@ fs::path temp_folder(const std::string& name) {
 }
 
 bool wait_until(const std::function<bool()>& done, int timeout_ms = 15000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    if (!g_main_context_pending(nullptr)) g_usleep(2000);
-  }
-  return true;
+  return test::TestTrayHost::wait_for(done, timeout_ms);
 }
 
 std::optional<std::string> eval(Shell& shell, const std::string& script) {
