@@ -64,7 +64,7 @@ launch() {
   : >"$work/$name.log"
   [ -f "$work/$name.script" ] || : >"$work/$name.script"
   LARK_WEBVIEW_LOG=$(winpath "$work/$name.log") LARK_WEBVIEW_SCRIPT=$(winpath "$work/$name.script") \
-    LARK_NO_MESSAGE_BOX=1 timeout 90 wine "$exe" >"$work/$name.out" 2>"$work/$name.err"
+    timeout 90 wine "$exe" >"$work/$name.out" 2>"$work/$name.err"
   code=$?
 }
 has() { grep -qF -- "$2" "$work/$1.log"; }
@@ -236,6 +236,8 @@ unregister HKCU
 
 # ---- no usable runtime: the start-up failure -------------------------------------------------
 install_runtime 85.0.564.70
+mkdir -p "$WINEPREFIX/drive_c/lark-runtime/122.0.0.0/EBWebView/x64"
+echo "not a program" >"$WINEPREFIX/drive_c/lark-runtime/122.0.0.0/EBWebView/x64/EmbeddedBrowserWebView.dll"
 no_runtime() {  # no_runtime <name> <registry value or nothing>
   local before_case=$failures
   unregister HKCU
@@ -244,13 +246,15 @@ no_runtime() {  # no_runtime <name> <registry value or nothing>
   echo close >"$work/$1.script"
   launch "$1"
   check "$1: exit code 101" [ "$code" = 101 ]
-  check "$1: the start-up failure line" grep -q "^error while running Larkspiral: " "$work/$1.err"
+  check "$1: the start-up failure line names the missing runtime" \
+    grep -q "^error while running Larkspiral: the Microsoft Edge WebView2 Runtime is missing" "$work/$1.err"
   check "$1: no runtime was called" [ ! -s "$work/$1.log" ]
   [ "$failures" = "$before_case" ] || show "$1"
 }
 no_runtime none ''
 no_runtime missing-folder 'C:\lark-runtime\121.0.0.0'
 no_runtime too-old 'C:\lark-runtime\85.0.564.70'
+no_runtime unloadable 'C:\lark-runtime\122.0.0.0'
 
 if [ "$failures" != 0 ]; then
   echo "$failures check(s) failed" >&2
