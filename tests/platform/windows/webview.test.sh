@@ -143,13 +143,17 @@ check "options slot 9 answers a BOOL, false" \
 check "options answers no newer option interface" \
   grep -qE '^options\.QueryInterface ICoreWebView2EnvironmentOptions4 -> E_NOINTERFACE$' "$work/main.log"
 for handler in CreateCoreWebView2EnvironmentCompleted CreateCoreWebView2ControllerCompleted \
-  WebMessageReceived WebResourceRequested; do
+  WebMessageReceived WebResourceRequested AddScriptToExecuteOnDocumentCreatedCompleted \
+  ExecuteScriptCompleted; do
   check "handler $handler answers its own interface only" \
     grep -qE "^probe\.handler $handler own=S_OK unknown=S_OK other=E_NOINTERFACE$" "$work/main.log"
 done
 check "the environment's handler was invoked at slot 3 (the controller followed)" \
   has main "environment.CreateCoreWebView2Controller parent="
 check "nothing the program did was faulty (handlers, threads, reference counts)" lacks main "FAULT"
+# A call on a slot the stand-in does not serve would be a slot the program has misplaced.
+check "every call landed on a slot the runtime serves" lacks main " unscripted -> "
+
 
 # Settings as on Linux: no zoom keys, no status bar, no developer tools, no context menu.
 for setting in IsZoomControlEnabled IsStatusBarEnabled AreDevToolsEnabled AreDefaultContextMenusEnabled; do

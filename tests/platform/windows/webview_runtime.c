@@ -1893,6 +1893,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   (void)reserved;
   if (reason == DLL_PROCESS_ATTACH) g_module = module;
   if (reason == DLL_PROCESS_DETACH && g_log != INVALID_HANDLE_VALUE) {
+    g_thread = 0;  /* process exit may come on any thread */
     log_line("runtime.unloaded");
   }
   return TRUE;
