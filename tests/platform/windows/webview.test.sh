@@ -16,7 +16,8 @@ if [ -z "${LARK_WEBVIEW_DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d /tmp/lark-webview-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No crash debugger: a program that crashes ends at once.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 cleanup() {
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
