@@ -168,6 +168,8 @@ struct ViewState {
           if (self->controller) self->controller->NotifyParentWindowPositionChanged();
           return 0;
         case WM_DESTROY:
+          // The view's own windows live inside this one; it goes with them.
+          if (self->controller) self->controller->Close();
           self->container = nullptr;
           SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
           break;
