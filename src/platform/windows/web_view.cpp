@@ -98,6 +98,8 @@ WebViewOptions default_web_view_folders(WebViewOptions options) {
   return options;
 }
 
+namespace {
+
 // Everything the runtime's callbacks reach; they hold it weakly, so a callback that arrives after
 // the view is gone does nothing.
 struct ViewState {
@@ -318,6 +320,8 @@ struct ViewState {
     args->put_Response(response.get());
   }
 };
+
+}  // namespace
 
 struct WebView::Impl {
   std::shared_ptr<ViewState> state;
