@@ -6,7 +6,7 @@
 
 #include "platform/windows/app_icon.hpp"
 #include "platform/windows/child_window.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 

@@ -22,7 +22,7 @@
 #include "platform/windows/webview2.hpp"
 #include "platform/windows/webview2_host.hpp"
 #include "platform/windows/webview2_loader.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 namespace {
