@@ -76,6 +76,12 @@ before() {  # before <run> <first text> <second text>: both present, the first e
   b=$(line_of "$1" "$3")
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
 }
+between() {  # between <run> <from> <to> <line>: the whole line comes after <from>, before <to>
+  local a b
+  a=$(line_of "$1" "$2")
+  b=$(line_of "$1" "$3")
+  [ -n "$a" ] && [ -n "$b" ] && sed -n "${a},${b}p" "$work/$1.log" | grep -qxF -- "$4"
+}
 show() {
   echo "---- $1: exit code ${code:-?}; record:" >&2
   cat "$work/$1.log" >&2
@@ -196,8 +202,7 @@ done
 for id in 900007 900008 900009; do
   check "call $id without a valid key or not as text gets no answer" lacks main "answer($id,"
 done
-check "the wrong key is named on the error output" \
-  grep -qF "page call with a wrong invoke key dropped" "$work/main.err"
+check "the dropped call's key is named on the error output" grep -qF "\"$wrong_key\"" "$work/main.err"
 
 # The window: the view fills the client area and follows it.
 resized() {
@@ -209,8 +214,9 @@ resized() {
 }
 check "a resize gives the controller the new client area" resized
 check "the view is hidden when the window is minimised" \
-  before main "page.window minimize" "controller.put_IsVisible 0"
-check "and shown again when it is restored" before main "page.window restore" "controller.put_IsVisible 1"
+  between main "page.window minimize" "page.window restore" "controller.put_IsVisible 0"
+check "and shown again when it is restored" \
+  between main "page.window restore" "page.close" "controller.put_IsVisible 1"
 [ "$failures" = 0 ] || show main
 
 # ---- where the runtime is found ----------------------------------------------------------------
@@ -255,6 +261,19 @@ no_runtime() {  # no_runtime <name> <registry value or nothing>
   check "$1: no runtime was called" [ ! -s "$work/$1.log" ]
   [ "$failures" = "$before_case" ] || show "$1"
 }
+# A runtime that reports a failure later, in a completion: still a start-up failure.
+register HKCU 'C:\lark-runtime\120.0.2210.91'
+for step in environment controller add-script; do
+  before_case=$failures
+  echo close >"$work/fail-$step.script"
+  LARK_WEBVIEW_FAIL=$step launch "fail-$step"
+  check "a failed $step completion: exit code 101" [ "$code" = 101 ]
+  check "a failed $step completion: the start-up failure line" \
+    grep -q "^error while running Larkspiral: " "$work/fail-$step.err"
+  check "a failed $step completion: nothing is navigated" lacks "fail-$step" "webview.Navigate "
+  [ "$failures" = "$before_case" ] || show "fail-$step"
+done
+
 no_runtime none ''
 no_runtime missing-folder 'C:\lark-runtime\121.0.0.0'
 no_runtime too-old 'C:\lark-runtime\85.0.564.70'

@@ -20,6 +20,9 @@
  *   resize <width> <height>        resize the program's window (outer size)
  *   minimize | restore | hide | show
  *   close                          ask the program's window to close
+ *
+ * LARK_WEBVIEW_FAIL names one completion that reports a failure (E_FAIL and no object) instead:
+ * "environment", "controller" or "add-script".
  */
 #define COBJMACROS
 #include <windows.h>
@@ -67,6 +70,13 @@ static const GUID kDeferral = {0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0x
 static HANDLE g_log = INVALID_HANDLE_VALUE;
 static DWORD g_thread;  /* the thread that created the environment: every call must come on it */
 static HINSTANCE g_module;
+
+/* The completion the test wants to fail, if any. */
+static int failing(const char* which) {
+  char value[32];
+  DWORD n = GetEnvironmentVariableA("LARK_WEBVIEW_FAIL", value, sizeof value);
+  return n > 0 && n < sizeof value && strcmp(value, which) == 0;
+}
 
 static void log_open(void) {
   if (g_log != INVALID_HANDLE_VALUE) return;
@@ -712,11 +722,11 @@ static void complete_with_text(void* arg) {
   free(c);
 }
 
-static void later_with_text(void* handler, const char* name, const WCHAR* text) {
+static void later_with_text(void* handler, const char* name, const WCHAR* text, HRESULT hr) {
   Completion* c = calloc(1, sizeof(Completion));
   c->handler = handler;
-  c->hr = S_OK;
-  c->text = wdup(text);
+  c->hr = hr;
+  c->text = SUCCEEDED(hr) ? wdup(text) : NULL;
   c->name = name;
   add_ref(handler);
   post_task(complete_with_text, c);
@@ -732,7 +742,7 @@ static HRESULT STDMETHODCALLTYPE webview_add_script(WebView* self, LPCWSTR scrip
     probe_handler(handler, &kAddScriptCompleted, "AddScriptToExecuteOnDocumentCreatedCompleted");
     WCHAR id[16];
     swprintf(id, 16, L"%d", self->script_count);
-    later_with_text(handler, "add-script-completed", id);
+    later_with_text(handler, "add-script-completed", id, failing("add-script") ? E_FAIL : S_OK);
   }
   return S_OK;
 }
@@ -757,7 +767,7 @@ static HRESULT STDMETHODCALLTYPE webview_execute_script(WebView* self, LPCWSTR s
   if (script == NULL) return E_INVALIDARG;
   if (handler) {
     probe_handler(handler, &kExecuteScriptCompleted, "ExecuteScriptCompleted");
-    later_with_text(handler, "execute-script-completed", L"null");
+    later_with_text(handler, "execute-script-completed", L"null", S_OK);
   }
   return S_OK;
 }
@@ -969,7 +979,9 @@ typedef struct ControllerLater {
 
 static void complete_controller(void* arg) {
   ControllerLater* c = arg;
-  HRESULT hr = SLOT(c->handler, 3, InvokeResultFn)(c->handler, S_OK, c->controller);
+  const int fail = failing("controller");
+  HRESULT hr = SLOT(c->handler, 3, InvokeResultFn)(c->handler, fail ? E_FAIL : S_OK,
+                                                   fail ? NULL : c->controller);
   log_line("controller-completed.Invoke returned %s", hr_name(hr));
   release(c->handler);
   obj_release(&c->controller->base);
@@ -1822,7 +1834,9 @@ typedef struct EnvironmentLater {
 
 static void complete_environment(void* arg) {
   EnvironmentLater* e = arg;
-  HRESULT hr = SLOT(e->handler, 3, InvokeResultFn)(e->handler, S_OK, e->environment);
+  const int fail = failing("environment");
+  HRESULT hr = SLOT(e->handler, 3, InvokeResultFn)(e->handler, fail ? E_FAIL : S_OK,
+                                                   fail ? NULL : e->environment);
   log_line("environment-completed.Invoke returned %s", hr_name(hr));
   release(e->handler);
   obj_release(&e->environment->base);
