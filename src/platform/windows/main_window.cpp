@@ -6,7 +6,7 @@
 
 #include "platform/windows/app_icon.hpp"
 #include "platform/windows/child_window.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 
@@ -53,7 +53,8 @@ struct MainWindow::Impl {
               ShowWindow(self->content, SW_HIDE);
             } else {
               MoveWindow(self->content, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
-              if (IsWindowVisible(hwnd)) ShowWindow(self->content, SW_SHOWNA);
+              const bool shown = (GetWindowLongW(self->content, GWL_STYLE) & WS_VISIBLE) != 0;
+              if (!shown && IsWindowVisible(hwnd)) ShowWindow(self->content, SW_SHOWNA);
             }
           }
           break;

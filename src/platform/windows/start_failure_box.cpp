@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/webview2_loader.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 

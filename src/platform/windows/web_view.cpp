@@ -22,7 +22,7 @@
 #include "platform/windows/webview2.hpp"
 #include "platform/windows/webview2_host.hpp"
 #include "platform/windows/webview2_loader.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 namespace {
@@ -98,6 +98,8 @@ WebViewOptions default_web_view_folders(WebViewOptions options) {
   return options;
 }
 
+namespace {
+
 // Everything the runtime's callbacks reach; they hold it weakly, so a callback that arrives after
 // the view is gone does nothing.
 struct ViewState {
@@ -168,6 +170,8 @@ struct ViewState {
           if (self->controller) self->controller->NotifyParentWindowPositionChanged();
           return 0;
         case WM_DESTROY:
+          // The view's own windows live inside this one; it goes with them.
+          if (self->controller) self->controller->Close();
           self->container = nullptr;
           SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
           break;
@@ -316,6 +320,8 @@ struct ViewState {
     args->put_Response(response.get());
   }
 };
+
+}  // namespace
 
 struct WebView::Impl {
   std::shared_ptr<ViewState> state;

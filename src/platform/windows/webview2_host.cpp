@@ -7,7 +7,7 @@
 
 #include "config/own_origin.hpp"
 #include "platform/windows/webview2_loader.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 namespace {
