@@ -6,7 +6,6 @@
 # collects the scripts the program runs in the page.
 # Usage: webview.test.sh larkspiral.exe EmbeddedBrowserWebView.dll
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 runtime=$(realpath "$2")
 
@@ -108,6 +107,7 @@ wrong_key=$(printf '0%.0s' {1..64})
   echo "post http://larkspiral.localhost.evil.example/index.html $(call 900004 lcu_replay '{}' '$KEY')"
   echo "post https://larkspiral.localhost/index.html $(call 900005 lcu_replay '{}' '$KEY')"
   echo "post https://evil.example/ $(call 900006 'plugin:event|listen' "$listen_args" '$KEY')"
+  echo "post http://larkspiral.localhost:8080/index.html $(call 900011 lcu_replay '{}' '$KEY')"
   # Messages that are no valid call: wrong key, no key, not text, not JSON.
   echo "post $own/index.html $(call 900007 lcu_replay '{}' "$wrong_key")"
   echo "post $own/index.html {\"id\":900008,\"cmd\":\"lcu_replay\",\"args\":{}}"
@@ -196,7 +196,7 @@ check "listen from the own page is answered with an event id" \
 check "lcu_replay from the own page is answered with a list" \
   grep -qE '^webview\.ExecuteScript window\.__LARK_BRIDGE__\.answer\(900002,true,\[' "$work/main.log"
 check "the last own call is answered" has main "window.__LARK_BRIDGE__.answer(900010,true,["
-for id in 900003 900004 900005 900006; do
+for id in 900003 900004 900005 900006 900011; do
   check "call $id from another origin is refused" \
     grep -qE "^webview\\.ExecuteScript window\\.__LARK_BRIDGE__\\.answer\\($id,false,\"Command [^\"]+ not allowed by ACL\"\\)$" "$work/main.log"
 done
