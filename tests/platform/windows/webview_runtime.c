@@ -1260,7 +1260,8 @@ static HRESULT STDMETHODCALLTYPE resource_args_get_response(ResourceArgs* self, 
 }
 
 static HRESULT STDMETHODCALLTYPE resource_args_put_response(ResourceArgs* self, Obj* response) {
-  if (response != NULL && response->kind != K_RESPONSE) {
+  /* Only a response this runtime made will do; told by its table, without reading further. */
+  if (response != NULL && response->vtbl != g_vtbl[K_RESPONSE]) {
     log_line("FAULT resource-args.put_Response with an object that is not a response");
     return E_INVALIDARG;
   }
