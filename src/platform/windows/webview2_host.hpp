@@ -1,5 +1,5 @@
 #pragma once
-// The parts of the WebView2 host that stand on their own: the environment's options object and
+// What of the WebView2 host stands on its own: the environment's options object and
 // the embedded file a request of the own origin asks for.
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-// The WebView2 host's own pieces under Wine: the options object the runtime reads, the path of an
-// own-origin request, the host script's guard, the runtime versions, and the registry values that
-// name no usable runtime.
+// The WebView2 host under Wine, without a runtime: the options object the runtime reads, the path
+// of an own-origin request, the host script's guard, the runtime versions, and the registry values
+// that name no usable runtime.
 #include <gtest/gtest.h>
 
 #include <windows.h>
