@@ -24,6 +24,12 @@ for tool in $mingw-gcc-posix $mingw-g++-posix cmake ninja; do
   command -v "$tool" >/dev/null || { echo "windows-deps: $tool is missing (run tools/install-deps.sh all)" >&2; exit 1; }
 done
 
+# One build at a time: several checkouts on one machine share the cache, and a second run must wait
+# for the first and then find its stamp rather than remove the folder under it.
+mkdir -p "$(dirname "$deps")"
+exec 9>"$deps.lock"
+flock 9
+
 stamp=$deps/.complete
 compiler=$($mingw-g++-posix -dumpfullversion)
 want="recipe=$recipe compiler=$compiler"
