@@ -60,8 +60,9 @@ Opened open_session(FakeLeagueClient& fake,
   options.trusted_pem = fakes::test_certificates().root_pem;
   options.request_timeout = 500ms;
   options.websocket.open = 500ms;
-  options.region_retry_interval = 50ms;
-  options.region_retry_limit = 200ms;
+  // Long enough for a region read that times out to be asked again.
+  options.region_retry_interval = 100ms;
+  options.region_retry_limit = 1000ms;
   LcuSessionProgress progress;
   if (on_connected) progress.on_connected = [&] { on_connected(*emitter); };
   auto socket = run_awaitable([&]() -> boost::asio::awaitable<LcuResult<std::monostate>> {
@@ -322,12 +323,12 @@ TEST(ConnectLcuSession, AsksForTheRegionAgainWhileTheClientAnswersItBadly) {
          f.set_route_sequence("GET", region, {FakeRoute{200, good.body, 2s}, good});
        },
        std::nullopt, 2, 2},
-      // 50 ms apart until 200 ms after the first: five reads, fewer on a slow machine.
+      // 100 ms apart until 1 s after the first: eleven reads, fewer on a slow machine.
       {"503 for good",
        [&](FakeLeagueClient& f) {
          f.set_route("GET", region, {503, "busy"});
        },
-       LcuErrorKind::Status, 2, 5},
+       LcuErrorKind::Status, 2, 11},
       {"cut off mid-answer",
        [&](FakeLeagueClient& f) {
          f.set_route("GET", region, good, fakes::FakeDelivery{{}, 2, 10ms, 100});
