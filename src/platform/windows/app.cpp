@@ -14,9 +14,9 @@
 #include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
 #include "platform/windows/autostart.hpp"
-#include "platform/windows/credential_store.hpp"
+#include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 namespace {
