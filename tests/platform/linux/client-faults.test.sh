@@ -81,7 +81,10 @@ stop
 start region fault-region-outage.json
 wait_for 300 grep -q '^healed: ' "$case_dir/fake.out" || fail "the fake's region never healed"
 healed_at=$(now)
-[ "$(plays)" = 0 ] || fail "a session opened while the region failed"
+# The fake prints both lines from one thread, so their order is the order of the events even when
+# this script polls late.
+grep -E '^(healed: |playing the scenario)' "$case_dir/fake.out" | head -1 | grep -q '^healed: ' ||
+  fail "a session opened while the region failed"
 wait_for 100 grep -q 'playing the scenario' "$case_dir/fake.out" || fail "no session opened after the region healed"
 region_subscribed_after=$(elapsed "$healed_at" "$(now)")
 wait_for 100 in_champ_select || fail "the page never showed champion select"
