@@ -268,8 +268,12 @@ bool PullReader::key_rest(const char* start, std::string_view& key) {
   ShortSink sink{key_};
   sink.append(start, static_cast<std::size_t>(p_ - start));
   if (!string_rest(sink)) return false;
-  key = key_.too_long ? std::string_view(start, static_cast<std::size_t>(p_ - 1 - start))
-                      : key_.view();
+  if (key_.too_long) {
+    key = std::string_view(start, static_cast<std::size_t>(p_ - 1 - start));
+    key_raw_ = true;
+  } else {
+    key = key_.view();
+  }
   return true;
 }
 

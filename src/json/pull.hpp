@@ -88,10 +88,12 @@ class PullReader {
   bool begin_object();
   bool begin_array();
   // The next member of the current object: true with its key (escapes decoded), followed by its
-  // value; false at the end of the object or on a failure. A key that holds escapes and is longer
-  // than `ShortText::kCapacity` once decoded comes back in its escaped form, which no plain key
-  // equals.
+  // value; false at the end of the object or on a failure. A key that is longer than
+  // `ShortText::kCapacity` once decoded and whose decoding changed it (escapes, or bytes replaced
+  // in the lossy mode) comes back as its raw text, and `key_is_raw()` says so: such a key equals
+  // no record's key, and decoding it would need memory of its own.
   bool next_key(std::string_view& key);
+  bool key_is_raw() const { return key_raw_; }
   // True when another element of the current array follows; false at its end or on a failure.
   bool next_element();
 
@@ -174,6 +176,7 @@ class PullReader {
   const char* error_ = nullptr;
   std::size_t error_offset_ = 0;
   ShortText key_;  // escaped keys, decoded
+  bool key_raw_ = false;
 };
 
 inline Token PullReader::peek() {
@@ -261,6 +264,7 @@ inline bool PullReader::next_key(std::string_view& key) {
   ++p_;
   const char* start = p_;
   const char* run = plain_run_end(p_, end_);
+  key_raw_ = false;
   if (run < end_ && *run == '"') {
     key = std::string_view(start, static_cast<std::size_t>(run - start));
     p_ = run + 1;

@@ -16,8 +16,8 @@ using namespace lark;
 
 namespace {
 
-// A generic value read through the pull reader; `exact` turns false when a key may have come back
-// in its escaped form (too long to decode on the stack).
+// A generic value read through the pull reader; `exact` turns false when a key came back as its
+// raw text (too long to decode on the stack).
 bool pull_value(json::PullReader& r, json::Value& out, bool& exact) {
   switch (r.peek()) {
     case json::Token::object: {
@@ -25,7 +25,7 @@ bool pull_value(json::PullReader& r, json::Value& out, bool& exact) {
       r.begin_object();
       std::string_view key;
       while (r.next_key(key)) {
-        if (key.size() > json::ShortText::kCapacity) exact = false;
+        if (r.key_is_raw()) exact = false;
         json::Value v;
         if (!pull_value(r, v, exact)) return false;
         out[std::string(key)] = std::move(v);

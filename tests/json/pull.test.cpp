@@ -164,9 +164,11 @@ TEST(PullReader, KeysComeDecoded) {
   EXPECT_EQ(key, "cellId");
   ASSERT_TRUE(r.next_key(key) && r.skip());
   EXPECT_EQ(key, long_key);
-  // Too long to decode on the stack: kept in its escaped form, which no plain key equals.
+  EXPECT_FALSE(r.key_is_raw());
+  // Too long to decode on the stack: kept as its raw text, which no record's key equals.
   ASSERT_TRUE(r.next_key(key) && r.skip());
   EXPECT_EQ(key, "\\u006b" + long_key);
+  EXPECT_TRUE(r.key_is_raw());
   EXPECT_FALSE(r.next_key(key));
   EXPECT_TRUE(r.end_text());
 
