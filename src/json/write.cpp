@@ -231,11 +231,6 @@ Writer& Writer::value(const Value& v) {
   return *this;
 }
 
-std::string& Writer::value_text() {
-  before_value();
-  return out_;
-}
-
 Writer& Writer::raw(std::string_view json_text) {
   before_value();
   out_.append(json_text);

@@ -43,9 +43,6 @@ class Writer {
   Writer& value(const Value& v);
   // Text that is already one complete JSON value (e.g. written by another writer).
   Writer& raw(std::string_view json_text);
-  // Places the separator for the next value and hands out the text, to which the caller appends
-  // exactly one complete JSON value (a record writer that writes straight into the text).
-  std::string& value_text();
 
   std::string& out() { return out_; }
 

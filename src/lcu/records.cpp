@@ -619,7 +619,10 @@ void write_champ_select_snapshot(std::string& out, const ChampSelectSnapshot& s)
 }
 
 void write_champ_select_snapshot(json::Writer& w, const ChampSelectSnapshot& s) {
-  write_champ_select_snapshot(w.value_text(), s);
+  std::string text;
+  text.reserve(champ_select_snapshot_json_size(s));
+  write_champ_select_snapshot(text, s);
+  w.raw(text);
 }
 
 }  // namespace lark::lcu
