@@ -1,6 +1,7 @@
 #include "lcu/events.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "json/pull.hpp"
@@ -249,12 +250,10 @@ bool reread_data(std::string_view frame, std::size_t route, FrameData& data) {
   return r.end_text();
 }
 
-}  // namespace
-
 // One pass over the frame, straight into the route's record: no generic value is built. Whatever
 // can only end as "ignored" stops the reading at once; an event or a reader failure needs the
 // whole frame to be JSON.
-RouteResult parse_wamp_event(std::string_view frame) {
+RouteResult read_wamp_event(std::string_view frame) {
   json::PullReader r(frame);
   if (!r.begin_text() || r.peek() != json::Token::array || !r.begin_array()) {
     return RouteResult::ignored();
@@ -320,6 +319,16 @@ RouteResult parse_wamp_event(std::string_view frame) {
       if (!has_data || deleted) return RouteResult::of(LcuEvent::pickable_champions({}));
       if (!data.ok) return RouteResult::reader_failure();
       return RouteResult::of(LcuEvent::pickable_champions(std::move(data.ids)));
+  }
+}
+
+}  // namespace
+
+RouteResult parse_wamp_event(std::string_view frame) {
+  try {
+    return read_wamp_event(frame);
+  } catch (const std::exception&) {  // out of memory: the frame is not read, as any unreadable one
+    return RouteResult::ignored();
   }
 }
 
