@@ -22,7 +22,9 @@ std::optional<ChampSelectSnapshot> read_snapshot_both_ways(const std::string& te
   const bool pulled_ok = r.begin_text() && read_champ_select_snapshot(r, pulled);
   EXPECT_TRUE(r.end_text()) << text;
   EXPECT_EQ(pulled_ok, s.has_value()) << text;
-  if (s && pulled_ok) EXPECT_EQ(pulled, *s) << text;
+  if (s && pulled_ok) {
+    EXPECT_EQ(pulled, *s) << text;
+  }
   return s;
 }
 
