@@ -97,8 +97,12 @@ struct RouteResult {
 // Routes a change of `uri` (compared byte for byte). `data` is null when the frame had none.
 RouteResult route_lcu_event(std::string_view uri, bool deleted, const json::Value& data);
 
-// Reads one text frame of the event WebSocket: [8, topic, {"uri", "eventType", "data"}].
+// Reads one text frame of the event WebSocket: [8, topic, {"uri", "eventType", "data"}], straight
+// from its text into the route's record.
 RouteResult parse_wamp_event(std::string_view frame);
+// The same through a generic value of the whole frame and `route_lcu_event`: the reference that
+// the direct reading is checked against.
+RouteResult parse_wamp_event_from_tree(std::string_view frame);
 
 // The champion ids of a pickable-champions answer or event: a JSON array of exact integers.
 bool read_champion_ids(const json::Value& v, std::vector<std::int64_t>& out);

@@ -2,12 +2,17 @@
 // region, how they are read from the client's JSON, and how the snapshot is written for the page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "json/json.hpp"
+
+namespace lark::json {
+class PullReader;
+}
 
 namespace lark::lcu {
 
@@ -89,6 +94,12 @@ std::optional<ChampSelectSnapshot> read_champ_select_snapshot(const json::Value&
 std::optional<GameflowSession> read_gameflow_session(const json::Value& v);
 std::optional<RegionLocale> read_region_locale(const json::Value& v);
 
+// The same readers straight from the JSON text, without a generic value in between: `reader`
+// stands before the value and consumes it whatever it holds, so reading can go on after a record
+// that failed. False when any rule is broken, or when the text is no JSON (`reader.failed()`).
+bool read_champ_select_snapshot(json::PullReader& reader, ChampSelectSnapshot& out);
+bool read_gameflow_session(json::PullReader& reader, GameflowSession& out);
+
 // The nested readers, for callers that read such records inside their own.
 bool read_ally_member(const json::Value& v, AllyMember& out);
 bool read_enemy_member(const json::Value& v, EnemyMember& out);
@@ -110,6 +121,9 @@ GameflowEventValues gameflow_event_values(const GameflowSession& session);
 
 // Appends the snapshot as one compact JSON object with every field, in declaration order.
 void write_champ_select_snapshot(std::string& out, const ChampSelectSnapshot& snapshot);
+// The length of that text when every text in the snapshot is valid UTF-8 (as read ones are), so
+// that a writer can reserve it at once.
+std::size_t champ_select_snapshot_json_size(const ChampSelectSnapshot& snapshot);
 // The same, as the next value of a writer that is already under way.
 void write_champ_select_snapshot(json::Writer& w, const ChampSelectSnapshot& snapshot);
 

@@ -1,17 +1,23 @@
 #include "lcu/replay_buffer.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace lark::lcu {
 
 void LcuReplayBuffer::record(const LcuEvent& event) {
+  record(LcuEvent(event));
+}
+
+void LcuReplayBuffer::record(LcuEvent&& event) {
   const std::lock_guard lock(mutex_);
   if (const auto* status = std::get_if<StatusEvent>(&event.value);
       status != nullptr && status->status != LcuStatus::connected) {
     events_.clear();
   }
   std::erase_if(events_, [&](const LcuEvent& e) { return e.kind() == event.kind(); });
-  events_.push_back(event);
+  events_.push_back(std::move(event));
 }
 
 std::vector<LcuEvent> LcuReplayBuffer::events() const {
@@ -39,10 +45,20 @@ std::string lcu_replay_json(const LcuReplayBuffer& buffer) {
 }
 
 void publish_lcu_event(const LcuPublishContext& context, LcuEvent event) {
-  if (context.buffer) context.buffer->record(event);
-  if (!context.emitter) return;
+  // The payload is written first (never under the buffer's lock), so that the buffer can keep the
+  // event itself rather than a copy; it is emitted only after the event was recorded.
+  std::optional<std::string> payload;
+  if (context.emitter) {
+    try {
+      payload = lcu_event_json(event);
+    } catch (...) {
+      // Out of memory: the event is still recorded, the page catches up through the buffer.
+    }
+  }
+  if (context.buffer) context.buffer->record(std::move(event));
+  if (!payload) return;
   try {
-    context.emitter->emit(kLcuEventName, lcu_event_json(event));
+    context.emitter->emit(kLcuEventName, std::move(*payload));
   } catch (...) {
     // The page catches up through the buffer; nothing to report.
   }

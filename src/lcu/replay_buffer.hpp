@@ -17,6 +17,8 @@ class LcuReplayBuffer {
   // A status other than connected empties the buffer first; an event replaces the stored one of
   // its kind and goes to the end.
   void record(const LcuEvent& event);
+  // The same, keeping the event itself instead of a copy.
+  void record(LcuEvent&& event);
   // A copy of the events in buffer order, taken under the lock.
   std::vector<LcuEvent> events() const;
 

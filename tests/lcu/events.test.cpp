@@ -10,9 +10,13 @@ namespace {
 constexpr const char* kIgnored = "ignored";
 constexpr const char* kFailure = "failure";
 
-// The event's JSON, or "ignored" / "failure".
+// The event's JSON, or "ignored" / "failure". The frame is read straight from its text; reading
+// it through a generic value of the whole frame must give the same.
 std::string outcome(std::string_view frame) {
   const RouteResult r = parse_wamp_event(frame);
+  const RouteResult tree = parse_wamp_event_from_tree(frame);
+  EXPECT_EQ(r.outcome, tree.outcome) << frame;
+  EXPECT_EQ(r.event, tree.event) << frame;
   switch (r.outcome) {
     case RouteResult::Outcome::event:
       return lcu_event_json(*r.event);
@@ -102,6 +106,56 @@ TEST(WampFrames, BecomeEventsOrAreIgnoredOrFail) {
       // The topic is not examined; further elements do not matter.
       {R"([8,null,{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby"},{}])",
        R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+      // The client writes "data" before "uri"; a topic that names another resource than the uri
+      // changes nothing.
+      {R"([8,"OnJsonApiEvent_lol-champ-select_v1_session",{"data":{"localPlayerCellId":3,)"
+       R"("timer":{}},"eventType":"Update","uri":"/lol-champ-select/v1/session"}])",
+       R"({"kind":"champSelect","snapshot":)" + kMinimalSnapshot + "}"},
+      {R"([8,"OnJsonApiEvent_lol-champ-select_v1_session",{"data":[266,103],)"
+       R"("uri":"/lol-champ-select/v1/pickable-champion-ids"}])",
+       R"({"kind":"pickableChampions","ids":[266,103]})"},
+      {R"([8,"OnJsonApiEvent_lol-gameflow_v1_session",{"data":"Lobby",)"
+       R"("uri":"/lol-gameflow/v1/gameflow-phase"}])",
+       R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+      {R"([8,"OnJsonApiEvent_lol-champ-select_v1_session",{"data":{"localPlayerCellId":3,)"
+       R"("timer":{}},"uri":"/lol-gameflow/v1/session"}])",
+       R"({"kind":"gameflowSession","queueId":null,"isCustomGame":false})"},
+      {R"([8,"OnJsonApiEvent_lol-champ-select_v1_session",{"data":{"localPlayerCellId":3},)"
+       R"("eventType":"Delete","uri":"/lol-champ-select/v1/session"}])",
+       R"({"kind":"champSelect","snapshot":null})"},
+      // A repeated key counts with its last value, at every level.
+      {R"([8,"t",{"uri":"/x","data":"Lobby","uri":"/lol-gameflow/v1/gameflow-phase"}])",
+       R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+      {R"([8,"t",{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby","uri":7}])", kIgnored},
+      {R"([8,"t",{"uri":"/lol-gameflow/v1/gameflow-phase","data":7,"data":"Lobby"}])",
+       R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+      {R"([8,"t",{"uri":"/lol-gameflow/v1/gameflow-phase","data":"Lobby","data":null}])",
+       R"({"kind":"gameflowPhase","phase":"None"})"},
+      {frame(kChamp, R"(,"eventType":"Delete","eventType":"Update","data":{"localPlayerCellId":3,)"
+                     R"("timer":null,"timer":{}})"),
+       R"({"kind":"champSelect","snapshot":)" + kMinimalSnapshot + "}"},
+      {frame(kChamp, R"(,"data":{"localPlayerCellId":3,"timer":{},"myTeam":[[]],"myTeam":[]})"),
+       R"({"kind":"champSelect","snapshot":)" + kMinimalSnapshot + "}"},
+      {frame(kChamp, R"(,"data":{"localPlayerCellId":3,"timer":{},"myTeam":[],"myTeam":[[]]})"),
+       kFailure},
+      // Keys and the uri are compared after their escapes are decoded.
+      {R"([8,"t",{"\u0075ri":"\/lol-gameflow\/v1\/gameflow-phase","d\u0061ta":"Lobby"}])",
+       R"({"kind":"gameflowPhase","phase":"Lobby"})"},
+      {R"([8,"t",{"uri":"/lol-champ-select/v1/session","eventType":"\u0044elete","data":1}])",
+       R"({"kind":"champSelect","snapshot":null})"},
+      // A record that fails is a reader failure only when the whole frame is JSON.
+      {frame(kChamp, R"(,"data":{"localPlayerCellId":3})") + " x", kIgnored},
+      {R"([8,"t",{"uri":"/lol-champ-select/v1/session","data":{"localPlayerCellId":3}},[}])",
+       kIgnored},
+      {R"([8,"t",{"data":{"localPlayerCellId":3,"timer":{},"x":1e999},)"
+       R"("uri":"/lol-champ-select/v1/session"}])",
+       kIgnored},
+      {"\xEF\xBB\xBF" + frame(kPhase, R"(,"data":"Lobby")"), kIgnored},
+      {frame(kPhase, std::string(R"(,"data":"Lo)") + "\xFF\""), kIgnored},
+      {frame(kPhase, R"(,"data":[)" + std::string(125, '[') + std::string(125, ']') + "]"),
+       kFailure},
+      {frame(kPhase, R"(,"data":[)" + std::string(126, '[') + std::string(126, ']') + "]"),
+       kIgnored},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.frame), c.expect) << c.frame;
 }

@@ -1,22 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "json/json.hpp"
+#include "json/pull.hpp"
 #include "lcu/events.hpp"
 #include "lcu/records.hpp"
 
 namespace lark::lcu {
 namespace {
 
-// Reads a snapshot from `text` and writes it back; "" when the reader refuses it.
-std::string snapshot_round_trip(const std::string& text) {
+// Reads a snapshot from `text` both ways, from the generic value and straight from the text, and
+// writes it back; "" when the readers refuse it. The two readers must agree.
+std::optional<ChampSelectSnapshot> read_snapshot_both_ways(const std::string& text) {
   const auto v = json::parse(text);
   if (!v) throw std::runtime_error("bad test JSON: " + text);
-  const auto s = read_champ_select_snapshot(*v);
+  auto s = read_champ_select_snapshot(*v);
+  json::PullReader r(text);
+  ChampSelectSnapshot pulled;
+  const bool pulled_ok = r.begin_text() && read_champ_select_snapshot(r, pulled);
+  EXPECT_TRUE(r.end_text()) << text;
+  EXPECT_EQ(pulled_ok, s.has_value()) << text;
+  if (s && pulled_ok) {
+    EXPECT_EQ(pulled, *s) << text;
+  }
+  return s;
+}
+
+std::string snapshot_round_trip(const std::string& text) {
+  const auto s = read_snapshot_both_ways(text);
   if (!s) return "";
   std::string out;
   write_champ_select_snapshot(out, *s);
+  EXPECT_EQ(champ_select_snapshot_json_size(*s), out.size()) << out;
   return out;
 }
 
@@ -138,7 +155,7 @@ TEST(ClientRecords, AnActionWithoutItsSideTakesItFromTheActorsCell) {
                                R"({"cellId":2}],"theirTeam":[{"cellId":7}],"actions":[[],[)" +
                                c.action + "]]}");
     ASSERT_TRUE(v) << c.action;
-    const auto snapshot = read_champ_select_snapshot(*v);
+    const auto snapshot = read_snapshot_both_ways(json::to_text(*v));
     ASSERT_TRUE(snapshot) << c.action;
     ASSERT_EQ(snapshot->actions.size(), 2u);
     ASSERT_EQ(snapshot->actions[1].size(), 1u);
@@ -167,6 +184,11 @@ TEST(ClientRecords, TimerRoundsAndClamps) {
     std::int64_t ms = 1;
     ASSERT_TRUE(read_time_left(*json::parse(c.number), ms)) << c.number;
     EXPECT_EQ(ms, c.ms) << c.number;
+    const auto s = read_snapshot_both_ways(
+        std::string(R"({"localPlayerCellId":1,"timer":{"adjustedTimeLeftInPhase":)") + c.number +
+        "}}");
+    ASSERT_TRUE(s) << c.number;
+    EXPECT_EQ(s->timer.adjustedTimeLeftInPhase, c.ms) << c.number;
   }
 }
 
@@ -195,7 +217,12 @@ TEST(ClientRecords, GameflowSessionAndItsEventValues) {
   for (const auto& c : cases) {
     const auto s = read_gameflow_session(*json::parse(c.in));
     ASSERT_EQ(s.has_value(), c.ok) << c.in;
+    json::PullReader r(c.in);
+    GameflowSession pulled;
+    EXPECT_EQ(read_gameflow_session(r, pulled), c.ok) << c.in;
+    EXPECT_TRUE(r.end_text()) << c.in;
     if (!s) continue;
+    EXPECT_EQ(pulled, *s) << c.in;
     const auto values = gameflow_event_values(*s);
     EXPECT_EQ(values.queueId, c.queueId) << c.in;
     EXPECT_EQ(values.isCustomGame, c.custom) << c.in;
