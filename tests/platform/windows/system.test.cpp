@@ -341,8 +341,8 @@ TEST(SetupProgram, KindOfAPackageFromItsFirstBytes) {
 }
 
 TEST(SetupProgram, MsiexecParametersPerInstallMode) {
-  const fs::path package = L"C:\Temp\larkspiral-update-1\Larkspiral-setup.msi";
-  const fs::path spaced = L"C:\Temp Folder\Larkspiral-setup.msi";
+  const fs::path package = L"C:\\Temp\\larkspiral-update-1\\Larkspiral-setup.msi";
+  const fs::path spaced = L"C:\\Temp Folder\\Larkspiral-setup.msi";
   const std::vector<std::string> args = {"--minimized", "a \"b\""};
   struct Case {
     const char* mode;
