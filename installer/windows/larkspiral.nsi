@@ -129,60 +129,17 @@ LangString CannotRemove ${LANG_SPANISH} "No se pudo desinstalar Larkspiral: no s
 ; Setup and uninstaller both close the running program; NSIS wants the uninstaller's functions
 ; under their own "un." names, so each is defined twice from one macro.
 !macro ProgramFunctions un
-; Every process started from $INSTDIR\${EXE}: $R9 "end" terminates them (and waits a little for
-; each), anything else only counts. The count is left in $R8.
-Function ${un}ProgramProcesses
-  Push $0
-  Push $1
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  StrCpy $R8 0
-  System::Alloc 65536
-  Pop $0
-  System::Call 'kernel32::K32EnumProcesses(p r0, i 65536, *i .r1) i .r2'
-  ${If} $2 != 0
-    IntOp $1 $1 / 4
-    StrCpy $2 0
-    ${While} $2 < $1
-      IntOp $3 $2 * 4
-      IntPtrOp $3 $0 + $3
-      System::Call '*$3(i .r4)'
-      ; SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE
-      System::Call 'kernel32::OpenProcess(i 0x101001, i 0, i r4) p .r4'
-      ${If} $4 P<> 0
-        System::Call 'kernel32::QueryFullProcessImageNameW(p r4, i 0, w .r5, *i ${NSIS_MAX_STRLEN}) i .r3'
-        ${If} $3 != 0
-        ${AndIf} $5 == "$INSTDIR\${EXE}"
-          IntOp $R8 $R8 + 1
-          ${If} $R9 == "end"
-            System::Call 'kernel32::TerminateProcess(p r4, i 1)'
-            System::Call 'kernel32::WaitForSingleObject(p r4, i 5000)'
-          ${EndIf}
-        ${EndIf}
-        System::Call 'kernel32::CloseHandle(p r4)'
-      ${EndIf}
-      IntOp $2 $2 + 1
-    ${EndWhile}
-  ${EndIf}
-  System::Free $0
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
-  Pop $1
-  Pop $0
-FunctionEnd
-
-; Asks every window of the installed program to quit, waits up to CLOSE_WAIT_MS for the processes
-; to end, then ends the ones left.
+; Asks every window of the installed program to quit, waits up to CLOSE_WAIT_MS for its
+; processes to end, then ends the ones left. A handle to each process is taken once, so the wait
+; is on the processes themselves.
 Function ${un}CloseRunningProgram
   Push $0
   Push $1
   Push $2
   Push $3
   Push $4
+  Push $5
+  Push $6
   System::Call 'user32::RegisterWindowMessageW(w "${QUIT_MESSAGE}") i .r1'
   StrCpy $0 0
   ${Do}
@@ -203,21 +160,56 @@ Function ${un}CloseRunningProgram
       System::Call 'user32::PostMessageW(p r0, i r1, p 0, p 0)'
     ${EndIf}
   ${Loop}
-  StrCpy $R9 "count"
-  StrCpy $2 0
+
+  ; The processes started from $INSTDIR\${EXE}, as handles on the stack above a 0.
+  Push 0
+  System::Alloc 65536
+  Pop $0
+  System::Call 'kernel32::K32EnumProcesses(p r0, i 65536, *i .r1) i .r2'
+  ${If} $2 != 0
+    IntOp $1 $1 / 4
+    StrCpy $2 0
+    ${While} $2 < $1
+      IntOp $3 $2 * 4
+      IntPtrOp $3 $0 + $3
+      System::Call '*$3(i .r4)'
+      ; SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE
+      System::Call 'kernel32::OpenProcess(i 0x101001, i 0, i r4) p .r4'
+      ${If} $4 P<> 0
+        System::Call 'kernel32::QueryFullProcessImageNameW(p r4, i 0, w .r5, *i ${NSIS_MAX_STRLEN}) i .r3'
+        ${If} $3 != 0
+        ${AndIf} $5 == "$INSTDIR\${EXE}"
+          Push $4
+        ${Else}
+          System::Call 'kernel32::CloseHandle(p r4)'
+        ${EndIf}
+      ${EndIf}
+      IntOp $2 $2 + 1
+    ${EndWhile}
+  ${EndIf}
+  System::Free $0
+
+  System::Call 'kernel32::GetTickCount() i .r6'
   ${Do}
-    Call ${un}ProgramProcesses
-    ${If} $R8 == 0
-    ${OrIf} $2 >= ${CLOSE_WAIT_MS}
+    Pop $4
+    ${If} $4 == 0
       ${Break}
     ${EndIf}
-    Sleep 100
-    IntOp $2 $2 + 100
+    System::Call 'kernel32::GetTickCount() i .r5'
+    IntOp $5 $5 - $6
+    IntOp $5 ${CLOSE_WAIT_MS} - $5
+    ${If} $5 < 0
+      StrCpy $5 0
+    ${EndIf}
+    System::Call 'kernel32::WaitForSingleObject(p r4, i r5) i .r3'
+    ${If} $3 != 0
+      System::Call 'kernel32::TerminateProcess(p r4, i 1)'
+      System::Call 'kernel32::WaitForSingleObject(p r4, i 5000)'
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r4)'
   ${Loop}
-  ${If} $R8 != 0
-    StrCpy $R9 "end"
-    Call ${un}ProgramProcesses
-  ${EndIf}
+  Pop $6
+  Pop $5
   Pop $4
   Pop $3
   Pop $2
