@@ -180,7 +180,7 @@ facilities::FacilityResult install_setup_program(facilities::StagedFile& package
   }
   std::optional<std::filesystem::path> program;
   if (*kind == InstallerKind::msi) {
-    program = msiexec_program();
+    program = launch.msiexec.empty() ? msiexec_program() : launch.msiexec;
     if (!program) {
       return facilities::FacilityResult::failure(
           "cannot install the update: SYSTEMROOT is not set, so msiexec.exe cannot be found");

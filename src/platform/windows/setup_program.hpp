@@ -60,6 +60,8 @@ struct SetupLaunch {
   // The current arguments without the program's path; none: no restart after the install.
   std::optional<std::vector<std::string>> restart_args;
   std::vector<std::string> installer_args;
+  // msiexec.exe to start a Windows Installer package with; empty: the one of %SYSTEMROOT%.
+  std::filesystem::path msiexec;
   // Ends this process once the installer runs.
   std::function<void(int)> exit;
 };

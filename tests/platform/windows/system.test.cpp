@@ -340,6 +340,16 @@ TEST(SetupProgram, KindOfAPackageFromItsFirstBytes) {
   }
 }
 
+TEST(SetupProgram, MsiexecOfTheSystemRoot) {
+  wchar_t old_root[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"SYSTEMROOT", old_root, MAX_PATH);
+  SetEnvironmentVariableW(L"SYSTEMROOT", L"D:\\Win");
+  EXPECT_EQ(msiexec_program(), fs::path(L"D:\\Win\\System32\\msiexec.exe"));
+  SetEnvironmentVariableW(L"SYSTEMROOT", nullptr);
+  EXPECT_FALSE(msiexec_program());
+  SetEnvironmentVariableW(L"SYSTEMROOT", old_root);
+}
+
 TEST(SetupProgram, MsiexecParametersPerInstallMode) {
   const fs::path package = L"C:\\Temp\\larkspiral-update-1\\Larkspiral-setup.msi";
   const fs::path spaced = L"C:\\Temp Folder\\Larkspiral-setup.msi";

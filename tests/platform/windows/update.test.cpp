@@ -7,6 +7,7 @@
 // started, the program the installer started, the uninstaller's copy of itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,31 @@ class Started {
     return code;
   }
 
+  // The programs of the job that still run, by file name.
+  std::string still_running() const {
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[63];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(job_, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
+      return "?";
+    }
+    std::string out;
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+      HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                   static_cast<DWORD>(ids.list.ProcessIdList[i]));
+      wchar_t name[MAX_PATH] = L"?";
+      DWORD size = MAX_PATH;
+      if (process) {
+        QueryFullProcessImageNameW(process, 0, name, &size);
+        CloseHandle(process);
+      }
+      out += platform::windows::to_utf8(name) + " ";
+    }
+    return out;
+  }
+
   // Whether every process of the job ended within `ms`.
   bool wait_for_all(DWORD ms) const {
     for (DWORD waited = 0;; waited += 50) {
@@ -126,7 +152,10 @@ class Started {
 std::optional<DWORD> run(const fs::path& program, const std::vector<std::wstring>& args) {
   Started started(program, args);
   auto code = started.exit_code();
-  if (!started.wait_for_all(120 * 1000)) return std::nullopt;
+  if (!started.wait_for_all(120 * 1000)) {
+    ADD_FAILURE() << "still running: " << started.still_running();
+    return std::nullopt;
+  }
   return code;
 }
 
@@ -208,6 +237,14 @@ void remove_install() {
 
 class UpdateTest : public ::testing::Test {
  protected:
+  // Wine starts a prefix's desktop process with the prefix's first window; started here, it
+  // belongs to no test's job.
+  static void SetUpTestSuite() {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                  nullptr);
+    if (window) DestroyWindow(window);
+  }
+
   void SetUp() override {
     remove_install();
     folder_ = temp_folder() / L"lark-update-test";
@@ -346,22 +383,20 @@ TEST_F(UpdateTest, APackageSignedWithAnotherKeyInstallsNothing) {
   EXPECT_EQ(read_text(installed_program()), probe_bytes("0.1.0"));
 }
 
-// A Windows Installer package goes to msiexec of %SYSTEMROOT% (here a stand-in that records its
-// command line) with the arguments of the passive install mode and the restart properties.
+// A Windows Installer package goes to msiexec (here a stand-in that records its command line)
+// with the arguments of the passive install mode and the restart properties.
 TEST_F(UpdateTest, AWindowsInstallerPackageIsStartedThroughMsiexec) {
   install_0_1_0();
   const std::string msi = read_text(test_folder() / L"Larkspiral-0.1.1.msi");
   offer(msi, "Larkspiral-0.1.1.msi", "windows-x86_64", key_);
-  const fs::path system_root = folder_ / L"system-root";
-  fs::create_directories(system_root / L"System32");
-  fs::copy_file(test_folder() / L"LeagueClientUx.exe", system_root / L"System32" / L"msiexec.exe");
+  const fs::path msiexec = folder_ / L"System32" / L"msiexec.exe";
+  fs::create_directories(msiexec.parent_path());
+  fs::copy_file(test_folder() / L"LeagueClientUx.exe", msiexec);
   const fs::path record = folder_ / L"msiexec.txt";
-  wchar_t old_root[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"SYSTEMROOT", old_root, MAX_PATH);
-  SetEnvironmentVariableW(L"SYSTEMROOT", system_root.c_str());
+  SetEnvironmentVariableW(L"LARK_PROBE_MSIEXEC", msiexec.c_str());
   SetEnvironmentVariableW(L"LARK_STAND_IN_COMMAND_LINE", record.c_str());
   const auto code = run(installed_program(), {L"--minimized", L"two words"});
-  SetEnvironmentVariableW(L"SYSTEMROOT", old_root);
+  SetEnvironmentVariableW(L"LARK_PROBE_MSIEXEC", nullptr);
   SetEnvironmentVariableW(L"LARK_STAND_IN_COMMAND_LINE", nullptr);
 
   EXPECT_EQ(code, 0u);
@@ -373,8 +408,7 @@ TEST_F(UpdateTest, AWindowsInstallerPackageIsStartedThroughMsiexec) {
       std::regex(R"( /i (\S+\\larkspiral-update-[0-9a-f]{8}\\Larkspiral-setup\.msi) /passive )"
                  R"(/promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="--minimized two words"$)")))
       << line;
-  EXPECT_EQ(line.find(platform::windows::to_utf8((system_root / L"System32").wstring())), 1u)
-      << line;
+  EXPECT_LE(line.find(platform::windows::to_utf8(msiexec.wstring())), 1u) << line;
   EXPECT_EQ(read_text(platform::windows::path_from_utf8(found[1].str())), msi);
   EXPECT_EQ(installed_version(), "0.1.0");
 }
@@ -392,7 +426,10 @@ TEST_F(UpdateTest, APackageOfAnUnknownKindIsRefused) {
                                  "(.msi)"),
             std::string::npos)
       << read_text(log_);
-  EXPECT_EQ(update_folders(), before);
+  // No folder was made for it (the program's start may have removed older ones).
+  for (const auto& folder : update_folders()) {
+    EXPECT_NE(std::find(before.begin(), before.end(), folder), before.end()) << folder.string();
+  }
   EXPECT_EQ(installed_version(), "0.1.0");
 }
 

@@ -5,6 +5,8 @@
 //   LARK_PROBE_ENDPOINT  the update endpoint (loopback HTTPS); none: only log the start
 //   LARK_PROBE_PUBKEY    the signing key as the settings hold it
 //   LARK_PROBE_ROOT      PEM file of the root that the server's certificate chains to
+//   LARK_PROBE_MSIEXEC   the msiexec.exe to start a Windows Installer package with (Wine gives
+//                        every process its own SYSTEMROOT, so a test cannot point that elsewhere)
 //   LARK_PROBE_MODE      "window": no update; the real window "main" stays until it is closed
 //                        (the setup program's quit request closes it); "stubborn": no update, no
 //                        window, it just runs for two minutes
@@ -84,6 +86,7 @@ int main() {
   config.totalLimit = std::chrono::seconds(60);
   platform::windows::SetupLaunch launch;
   launch.install_mode = "passive";
+  launch.msiexec = platform::windows::path_from_utf8(env(L"LARK_PROBE_MSIEXEC"));
   launch.restart_args = std::vector<std::string>(self.argv.begin() + 1, self.argv.end());
   launch.exit = [](int code) {
     log("ends for the setup program");
