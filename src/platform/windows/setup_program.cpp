@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "facilities/files.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 namespace {

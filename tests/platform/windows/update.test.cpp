@@ -21,8 +21,8 @@
 #include "fakes/fake_league_client.hpp"
 #include "fakes/test_certificates.hpp"
 #include "platform/windows/quit_request.hpp"
-#include "platform/windows/wide_text.hpp"
 #include "version_block.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 #include <knownfolders.h>

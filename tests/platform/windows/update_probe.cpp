@@ -24,7 +24,7 @@
 #include "platform/main_loop.hpp"
 #include "platform/main_window.hpp"
 #include "platform/windows/setup_program.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 

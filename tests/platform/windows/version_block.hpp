@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 
