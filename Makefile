@@ -37,12 +37,17 @@ DEMO_ORIGINS := LARK_SERVER_ORIGIN=http://127.0.0.1:$(DEMO_SERVER_PORT) LARK_STA
 # PREFIX changes where, PROGRAM installs another built program file instead of building one.
 PREFIX ?= $(HOME)/.local
 PROGRAM ?=
-# `make release VERSION=x.y.z KEY=<minisign secret-key file>` writes the package, its signature
-# and the update manifest to DIST; RELEASE_URL is the https folder the package will be served from.
+# `make release VERSION=x.y.z KEY=<minisign secret-key file>` writes the Linux package and the
+# Windows setup program (Larkspiral-x.y.z-setup.exe), each with its signature, and the update
+# manifest that names both to DIST; RELEASE_URL is the https folder the packages will be served
+# from. PROGRAM (a built Linux program) and SETUP (a built setup program) release files built
+# elsewhere instead; with PROGRAM alone the release is for Linux only.
 VERSION ?=
 KEY ?=
+SETUP ?=
 RELEASE_URL ?= $(LARK_SERVER_ORIGIN)/v1/packages
 RELEASE_BUILD ?= build-release
+WINDOWS_RELEASE_BUILD ?= build-release-windows
 DIST ?= dist
 
 .PHONY: run test deps demo demo-build test-demo deps-runtime web native native-asan native-fuzz fuzz soak test-native \
@@ -71,6 +76,7 @@ release: export LARK_RELEASE = $(VERSION)
 release: export LARK_KEY = $(KEY)
 release: export LARK_RELEASE_URL = $(RELEASE_URL)
 release: export LARK_DIST = $(DIST)
+release: export LARK_SETUP = $(or $(SETUP),$(if $(PROGRAM),,$(WINDOWS_RELEASE_BUILD)/Larkspiral-$(VERSION)-setup.exe))
 
 install: $(if $(PROGRAM),,program)
 	tools/install.sh install "$$LARK_PREFIX" "$$LARK_PROGRAM"
@@ -79,7 +85,7 @@ uninstall:
 	tools/install.sh uninstall "$$LARK_PREFIX"
 
 release: $(if $(PROGRAM),,release-program)
-	tools/release.sh "$$LARK_RELEASE" "$$LARK_KEY" "$$LARK_RELEASE_URL" "$$LARK_PROGRAM" "$$LARK_DIST"
+	tools/release.sh "$$LARK_RELEASE" "$$LARK_KEY" "$$LARK_RELEASE_URL" "$$LARK_PROGRAM" "$$LARK_DIST" "$$LARK_SETUP"
 
 release-program: export LARK_RELEASE = $(VERSION)
 release-program: export LARK_KEY = $(KEY)
@@ -90,6 +96,11 @@ release-program:
 	cd web && npm run build
 	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=OFF -DLARK_VERSION=$(VERSION)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target larkspiral
+	tools/windows-deps.sh
+	cmake -S . -B $(WINDOWS_RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DLARK_TESTS=OFF -DLARK_VERSION=$(VERSION)
+	cmake --build $(WINDOWS_RELEASE_BUILD) -j $(JOBS) --target larkspiral
+	tools/make-windows-installer.sh $(WINDOWS_RELEASE_BUILD)
 
 deps:
 	tools/install-deps.sh all
@@ -197,4 +208,4 @@ test-demo: demo-build
 	  tests/platform/linux/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) $(WINDOWS_RELEASE_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo

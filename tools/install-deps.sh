@@ -16,14 +16,15 @@ test_pkgs=(
   xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick minisign
   clang libclang-rt-14-dev python3
 )
-# The Windows cross build and its tests under Wine; dpkg-dev unpacks Debian source packages.
+# The Windows cross build and its tests under Wine; dpkg-dev unpacks Debian source packages; msitools
+# and wixl make the small Windows Installer package of the updater test.
 windows_pkgs=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis dpkg-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis dpkg-dev msitools wixl
 )
 pkgs=("${runtime_pkgs[@]}")
 [ "$mode" = all ] && pkgs+=("${test_pkgs[@]}" "${windows_pkgs[@]}")
-# A release is signed with minisign.
-[ "$mode" = release ] && pkgs+=(minisign)
+# A release is signed with minisign and holds the Windows setup program (cross build, NSIS).
+[ "$mode" = release ] && pkgs+=(minisign g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis dpkg-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -5,6 +5,7 @@
 set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/larkspiral/wine-prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko prompt, and no menu entries of a Wine prefix in the Linux desktop.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 # Debian installs wine64 under /usr/lib/wine; its `wine` launcher starts it for 64-bit programs.
 exec wine "$@"

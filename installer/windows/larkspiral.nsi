@@ -1,5 +1,14 @@
 ; The Windows setup program: a per-user install of larkspiral.exe with a Start-menu entry and an
-; uninstaller. Build: makensis -DVERSION=0.1.0 -DPROGRAM=<larkspiral.exe> -DOUTFILE=<setup.exe>
+; uninstaller. Build: makensis -DVERSION=0.1.0 -DPROGRAM=<larkspiral.exe> -DICON=<larkspiral.ico>
+;                             -DOUTFILE=<setup.exe>
+; VERSION is the build's version (the program's version block says the same); ICON is the program's
+; icon file from the same build, shown by the setup program and the uninstaller.
+;
+; A running Larkspiral is asked to quit first: the registered window message "Larkspiral.QuitRequest"
+; posted to its window (class "LarkspiralWindow") makes it end as the tray's quit item does. A copy
+; that is still running after 10 s is ended. When a file cannot be replaced or removed, setup and
+; uninstaller stop with exit code 2 and change no registry value: an old program is never reported
+; as the new version.
 ;
 ; Switches, as the program's updater starts it:
 ;   /S       silent: no window at all (NSIS's own switch)
@@ -20,6 +29,9 @@ Target amd64-unicode
 !ifndef PROGRAM
   !error "PROGRAM is not defined"
 !endif
+!ifndef ICON
+  !error "ICON is not defined (the program's .ico from the same build)"
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Larkspiral-${VERSION}-setup.exe"
 !endif
@@ -29,6 +41,10 @@ Target amd64-unicode
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+!define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
+!define WINDOW_CLASS "LarkspiralWindow"
+!define QUIT_MESSAGE "Larkspiral.QuitRequest"
+!define CLOSE_WAIT_MS 10000
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -48,8 +64,8 @@ Var Update
 Var Restart
 Var RestartArgs
 
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
-!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenUnattended
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -151,35 +167,154 @@ Function SkipWhenUnattended
   ${EndIf}
 FunctionEnd
 
-; The program that started an update ends right after; its file stays locked until then.
-Function WaitForProgram
+LangString CannotReplace ${LANG_ENGLISH} "Larkspiral could not be installed: $INSTDIR\${EXE} cannot be replaced. Nothing was changed."
+LangString CannotReplace ${LANG_SPANISH} "No se pudo instalar Larkspiral: no se puede reemplazar $INSTDIR\${EXE}. Nada ha cambiado."
+LangString CannotRemove ${LANG_ENGLISH} "Larkspiral could not be removed: $INSTDIR\${EXE} cannot be deleted. Nothing was removed."
+LangString CannotRemove ${LANG_SPANISH} "No se pudo desinstalar Larkspiral: no se puede borrar $INSTDIR\${EXE}. No se ha quitado nada."
+
+; Setup and uninstaller both close the running program; NSIS wants the uninstaller's functions
+; under their own "un." names, so each is defined twice from one macro.
+!macro ProgramFunctions un
+; Asks every window of the installed program to quit, waits up to CLOSE_WAIT_MS for its
+; processes to end, then ends the ones left. A handle to each process is taken once, so the wait
+; is on the processes themselves.
+Function ${un}CloseRunningProgram
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  System::Call 'user32::RegisterWindowMessageW(w "${QUIT_MESSAGE}") i .r1'
   StrCpy $0 0
   ${Do}
-    ${IfNot} ${FileExists} "$INSTDIR\${EXE}"
+    FindWindow $0 "${WINDOW_CLASS}" "" 0 $0
+    ${If} $0 == 0
       ${Break}
     ${EndIf}
-    ClearErrors
-    FileOpen $1 "$INSTDIR\${EXE}" a
-    ${IfNot} ${Errors}
-      FileClose $1
-      ${Break}
+    ; Only the copy installed here: a program run from elsewhere is none of this setup's business.
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r3)'
+    System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r3) p .r3'
+    StrCpy $4 ""
+    ${If} $3 P<> 0
+      System::Call 'kernel32::QueryFullProcessImageNameW(p r3, i 0, w .r4, *i ${NSIS_MAX_STRLEN})'
+      System::Call 'kernel32::CloseHandle(p r3)'
     ${EndIf}
-    IntOp $0 $0 + 1
-    ${If} $0 > 300
-      ${Break}
+    ${If} $1 != 0
+    ${AndIf} $4 == "$INSTDIR\${EXE}"
+      System::Call 'user32::PostMessageW(p r0, i r1, p 0, p 0)'
     ${EndIf}
-    Sleep 100
   ${Loop}
+
+  ; The processes started from $INSTDIR\${EXE}, as handles on the stack above a 0.
+  Push 0
+  System::Alloc 65536
+  Pop $0
+  System::Call 'kernel32::K32EnumProcesses(p r0, i 65536, *i .r1) i .r2'
+  ${If} $2 != 0
+    IntOp $1 $1 / 4
+    StrCpy $2 0
+    ${While} $2 < $1
+      IntOp $3 $2 * 4
+      IntPtrOp $3 $0 + $3
+      System::Call '*$3(i .r4)'
+      ; SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE
+      System::Call 'kernel32::OpenProcess(i 0x101001, i 0, i r4) p .r4'
+      ${If} $4 P<> 0
+        System::Call 'kernel32::QueryFullProcessImageNameW(p r4, i 0, w .r5, *i ${NSIS_MAX_STRLEN}) i .r3'
+        ${If} $3 != 0
+        ${AndIf} $5 == "$INSTDIR\${EXE}"
+          Push $4
+        ${Else}
+          System::Call 'kernel32::CloseHandle(p r4)'
+        ${EndIf}
+      ${EndIf}
+      IntOp $2 $2 + 1
+    ${EndWhile}
+  ${EndIf}
+  System::Free $0
+
+  System::Call 'kernel32::GetTickCount() i .r6'
+  ${Do}
+    Pop $4
+    ${If} $4 == 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::GetTickCount() i .r5'
+    IntOp $5 $5 - $6
+    IntOp $5 ${CLOSE_WAIT_MS} - $5
+    ${If} $5 < 0
+      StrCpy $5 0
+    ${EndIf}
+    System::Call 'kernel32::WaitForSingleObject(p r4, i r5) i .r3'
+    ${If} $3 != 0
+      System::Call 'kernel32::TerminateProcess(p r4, i 1)'
+      System::Call 'kernel32::WaitForSingleObject(p r4, i 5000)'
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r4)'
+  ${Loop}
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
+!macroend
+!insertmacro ProgramFunctions ""
+!insertmacro ProgramFunctions "un."
+
+; Moves $R0 over $R1 in one step (the old file stays whole until then); error flag on failure.
+Function ReplaceFile
+  Push $0
+  ; MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
+  System::Call 'kernel32::MoveFileExW(w R0, w R1, i 9) i .r0'
+  ${If} $0 == 0
+    SetErrors
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+!macro FailInstall text
+  Delete "$INSTDIR\${EXE}.new"
+  Delete "$INSTDIR\uninstall.exe.new"
+  MessageBox MB_OK|MB_ICONSTOP "${text}" /SD IDOK
+  SetErrorLevel 2
+  Abort "${text}"
+!macroend
 
 Section "Install"
   SetShellVarContext current
-  Call WaitForProgram
+  Call CloseRunningProgram
+  ; Every file is written beside its place and moved over the old one; the registry is written
+  ; only once all of them are in place.
   SetOutPath "$INSTDIR"
   SetOverwrite on
-  File "/oname=${EXE}" "${PROGRAM}"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ClearErrors
+  File "/oname=${EXE}.new" "${PROGRAM}"
+  ${If} ${Errors}
+    !insertmacro FailInstall "$(CannotReplace)"
+  ${EndIf}
+  WriteUninstaller "$INSTDIR\uninstall.exe.new"
+  ${If} ${Errors}
+    !insertmacro FailInstall "$(CannotReplace)"
+  ${EndIf}
+  StrCpy $R0 "$INSTDIR\${EXE}.new"
+  StrCpy $R1 "$INSTDIR\${EXE}"
+  Call ReplaceFile
+  ${If} ${Errors}
+    !insertmacro FailInstall "$(CannotReplace)"
+  ${EndIf}
+  StrCpy $R0 "$INSTDIR\uninstall.exe.new"
+  StrCpy $R1 "$INSTDIR\uninstall.exe"
+  Call ReplaceFile
+  ${If} ${Errors}
+    !insertmacro FailInstall "$(CannotReplace)"
+  ${EndIf}
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EXE}"
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PRODUCT}"
@@ -187,8 +322,12 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; Neither this program nor the one it starts keeps the install folder as its current folder:
+  ; that would keep an uninstaller from removing it.
+  SetOutPath "$PROFILE"
   ${If} $Restart == 1
     Exec '"$INSTDIR\${EXE}" $RestartArgs'
   ${EndIf}
@@ -196,9 +335,48 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext current
-  Delete "$INSTDIR\${EXE}"
+  SetOutPath "$TEMP"
+  Call un.CloseRunningProgram
+  ; The program goes first: while it cannot be deleted, every entry stays as it is.
+  StrCpy $0 0
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\${EXE}"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 + 1
+    ${If} $0 >= 20
+      MessageBox MB_OK|MB_ICONSTOP "$(CannotRemove)" /SD IDOK
+      SetErrorLevel 2
+      Abort "$(CannotRemove)"
+    ${EndIf}
+    Sleep 250
+  ${Loop}
+  Delete "$INSTDIR\${EXE}.new"
+  Delete "$INSTDIR\uninstall.exe.new"
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  ; A process that still has the folder as its current folder keeps it for a moment; after that,
+  ; it goes at the next start of Windows.
+  StrCpy $0 0
+  ${Do}
+    ClearErrors
+    RMDir "$INSTDIR"
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 + 1
+    ${If} $0 >= 20
+      RMDir /REBOOTOK "$INSTDIR"
+      ${If} ${Errors}
+        ; Without the rights to remove it at restart, it goes at the user's next log-on (an
+        ; empty folder only: files someone put there stay).
+        WriteRegStr HKCU "${RUNONCE_KEY}" "${PRODUCT} uninstall" '"$SYSDIR\cmd.exe" /c rmdir "$INSTDIR"'
+      ${EndIf}
+      ${Break}
+    ${EndIf}
+    Sleep 250
+  ${Loop}
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   ; A start entry would point at a program that is gone.
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"

@@ -75,6 +75,9 @@ int run(int, char**) {
   config::AppContext context =
       config::build_app_context_on_thread(config::embedded_interface_files());
 
+  // An installer started by an earlier update ran from its own temporary folder; it is over now
+  // (or its folder stays until the next start).
+  windows::remove_stale_update_folders();
   auto facility_context = make_facilities(context, self);
   facility_context->restart = [self] { return facilities::exec_restart(self); };
 

@@ -6,6 +6,7 @@
 
 #include "platform/windows/app_icon.hpp"
 #include "platform/windows/child_window.hpp"
+#include "platform/windows/quit_request.hpp"
 #include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
@@ -24,6 +25,12 @@ struct MainWindow::Impl {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    static const UINT quit_request = RegisterWindowMessageW(windows::kQuitRequestMessage);
+    if (self != nullptr && quit_request != 0 && message == quit_request) {
+      // Closed for good whatever close-to-tray says: the window's end ends the program.
+      DestroyWindow(hwnd);
+      return 0;
+    }
     if (self != nullptr) {
       switch (message) {
         case WM_GETMINMAXINFO: {
@@ -115,7 +122,7 @@ MainWindow::MainWindow(const WindowSettings& settings, void* web_view_widget,
   wc.hInstance = module;
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"LarkspiralWindow";
+  wc.lpszClassName = windows::kMainWindowClass;
   RegisterClassExW(&wc);  // fails harmlessly when a window of this class was made before
 
   const SIZE frame = frame_size(settings.width, settings.height);

@@ -1,7 +1,8 @@
 // A stand-in for other programs in the Windows tests (built as LeagueClientUx.exe, and started as
 // a "restarted" program or a setup program): with LARK_STAND_IN_RECORD set it writes its
-// arguments after its own path, one per line in UTF-8, to that file; with LARK_STAND_IN_WAIT set
-// it then waits up to a minute for the test to end it.
+// arguments after its own path, one per line in UTF-8, to that file; with
+// LARK_STAND_IN_COMMAND_LINE set it writes its whole command line as it got it (UTF-8) to that
+// file; with LARK_STAND_IN_WAIT set it then waits up to a minute for the test to end it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,19 +18,28 @@ std::string utf8(const wchar_t* text) {
   return out;
 }
 
+// Appears complete or not at all.
+void write_file(const wchar_t* path, const std::string& text) {
+  const std::wstring temp = std::wstring(path) + L".part";
+  if (FILE* out = _wfopen(temp.c_str(), L"wb")) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+  }
+}
+
 }  // namespace
 
 int main() {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   if (const wchar_t* record = _wgetenv(L"LARK_STAND_IN_RECORD"); record && *record) {
-    const std::wstring temp = std::wstring(record) + L".part";
-    if (FILE* out = _wfopen(temp.c_str(), L"wb")) {
-      for (int i = 1; i < count; ++i) std::fprintf(out, "%s\n", utf8(args[i]).c_str());
-      std::fclose(out);
-      // Appears complete or not at all.
-      MoveFileExW(temp.c_str(), record, MOVEFILE_REPLACE_EXISTING);
-    }
+    std::string lines;
+    for (int i = 1; i < count; ++i) lines += utf8(args[i]) + "\n";
+    write_file(record, lines);
+  }
+  if (const wchar_t* record = _wgetenv(L"LARK_STAND_IN_COMMAND_LINE"); record && *record) {
+    write_file(record, utf8(GetCommandLineW()));
   }
   if (_wgetenv(L"LARK_STAND_IN_WAIT") != nullptr) Sleep(60 * 1000);
   return 0;

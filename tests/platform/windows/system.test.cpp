@@ -3,6 +3,7 @@
 // process start and the update's setup program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,19 @@ fs::path fresh_temp_file(const wchar_t* name) {
   fs::path path = fs::path(temp) / name;
   fs::remove(path);
   return path;
+}
+
+std::vector<fs::path> update_folders() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(fs::path(temp))) {
+    if (entry.path().filename().wstring().starts_with(L"larkspiral-update-")) {
+      out.push_back(entry.path());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 struct Child {
@@ -307,6 +321,64 @@ TEST(SetupProgram, ArgumentsPerInstallMode) {
             (std::vector<std::string>{"/P", "/UPDATE", "/R", "/ARGS", "/D=x"}));
 }
 
+TEST(SetupProgram, KindOfAPackageFromItsFirstBytes) {
+  struct Case {
+    std::string head;
+    std::optional<InstallerKind> kind;
+  };
+  const Case cases[] = {
+      {"MZ\x90", InstallerKind::nsis},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), InstallerKind::msi},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A", 7), std::nullopt},
+      {"PK\x03\x04", std::nullopt},
+      {"M", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.head.data());
+    EXPECT_EQ(installer_kind({bytes, c.head.size()}), c.kind) << c.head;
+  }
+}
+
+TEST(SetupProgram, MsiexecOfTheSystemRoot) {
+  wchar_t old_root[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"SYSTEMROOT", old_root, MAX_PATH);
+  SetEnvironmentVariableW(L"SYSTEMROOT", L"D:\\Win");
+  EXPECT_EQ(msiexec_program(), fs::path(L"D:\\Win\\System32\\msiexec.exe"));
+  SetEnvironmentVariableW(L"SYSTEMROOT", nullptr);
+  EXPECT_FALSE(msiexec_program());
+  SetEnvironmentVariableW(L"SYSTEMROOT", old_root);
+}
+
+TEST(SetupProgram, MsiexecParametersPerInstallMode) {
+  const fs::path package = L"C:\\Temp\\larkspiral-update-1\\Larkspiral-setup.msi";
+  const fs::path spaced = L"C:\\Temp Folder\\Larkspiral-setup.msi";
+  const std::vector<std::string> args = {"--minimized", "a \"b\""};
+  struct Case {
+    const char* mode;
+    fs::path package;
+    std::optional<std::vector<std::string>> restart;
+    std::vector<std::string> extra;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"passive", package, args, {},
+       L"/i C:\\Temp\\larkspiral-update-1\\Larkspiral-setup.msi /passive /promptrestart "
+       L"AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"--minimized a \"\"b\"\"\""},
+      {"passive", package, std::nullopt, {},
+       L"/i C:\\Temp\\larkspiral-update-1\\Larkspiral-setup.msi /passive /promptrestart"},
+      {"basicUi", spaced, std::vector<std::string>{}, {},
+       L"/i \"C:\\Temp Folder\\Larkspiral-setup.msi\" /qb+ /promptrestart AUTOLAUNCHAPP=True "
+       L"LAUNCHAPPARGS=\"\""},
+      {"quiet", package, std::nullopt, {"/l*v", "x y.log"},
+       L"/i C:\\Temp\\larkspiral-update-1\\Larkspiral-setup.msi /quiet /promptrestart /l*v "
+       L"\"x y.log\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(msiexec_parameters(c.mode, c.package, c.restart, c.extra), c.expected) << c.mode;
+  }
+}
+
 // The bytes as a staged file beside a temporary target, as the updater hands it over.
 std::unique_ptr<lark::facilities::StagedFile> staged(const std::string& bytes) {
   auto file = std::make_unique<lark::facilities::StagedFile>(fresh_temp_file(L"lark-staged.exe"));
@@ -328,11 +400,44 @@ TEST(SetupProgram, StartedThroughTheShellThenTheProgramEnds) {
   EXPECT_EQ(wait_for_file(record), "/P\n/UPDATE\n/R\n/ARGS\n--minimized\nx y\n");
   SetEnvironmentVariableW(L"LARK_STAND_IN_RECORD", nullptr);
 
-  // Bytes that are no program: the shell refuses, the program keeps running.
-  exited.reset();
-  const std::string junk = "not a program";
-  result = install_setup_program(*staged(junk), launch);
-  EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("cannot start the update's setup program"), std::string::npos);
-  EXPECT_FALSE(exited);
+  // A package of no known kind is refused before anything is written or started; a program the
+  // shell refuses leaves no folder behind. Either way the program keeps running.
+  struct Refused {
+    std::string bytes;
+    const char* error;
+  };
+  const Refused refused[] = {
+      {"not a program", "the package is neither a setup program (.exe) nor a Windows Installer"},
+      {"MZ but not a program", "cannot start the update's installer"},
+  };
+  for (const auto& r : refused) {
+    exited.reset();
+    const auto folders = update_folders();
+    result = install_setup_program(*staged(r.bytes), launch);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(r.error), std::string::npos) << result.error;
+    EXPECT_FALSE(exited);
+    EXPECT_EQ(update_folders(), folders);
+  }
+}
+
+TEST(SetupProgram, StaleUpdateFoldersAreRemoved) {
+  std::string error;
+  const auto folder = make_new_temp_folder(error);
+  ASSERT_TRUE(folder) << error;
+  std::ofstream(*folder / L"Larkspiral-setup.exe", std::ios::binary) << "MZ";
+  // A folder whose installer still runs keeps its file open: it stays for the next time.
+  const auto busy = make_new_temp_folder(error);
+  ASSERT_TRUE(busy) << error;
+  const fs::path open_file = *busy / L"Larkspiral-setup.exe";
+  HANDLE held = CreateFileW(open_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  remove_stale_update_folders();
+  EXPECT_FALSE(fs::exists(*folder));
+  EXPECT_TRUE(fs::exists(open_file));
+  CloseHandle(held);
+  remove_stale_update_folders();
+  EXPECT_FALSE(fs::exists(*busy));
 }

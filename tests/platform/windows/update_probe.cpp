@@ -5,6 +5,12 @@
 //   LARK_PROBE_ENDPOINT  the update endpoint (loopback HTTPS); none: only log the start
 //   LARK_PROBE_PUBKEY    the signing key as the settings hold it
 //   LARK_PROBE_ROOT      PEM file of the root that the server's certificate chains to
+//   LARK_PROBE_MSIEXEC   the msiexec.exe to start a Windows Installer package with (Wine gives
+//                        every process its own SYSTEMROOT, so a test cannot point that elsewhere)
+//   LARK_PROBE_MODE      "window": no update; the real window "main" stays until it is closed
+//                        (the setup program's quit request closes it); "stubborn": no update, no
+//                        window, it just runs for two minutes
+// At every start, as the program does, the folders of earlier updates are removed.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,6 +21,8 @@
 #include "facilities/process.hpp"
 #include "facilities/updater.hpp"
 #include "fakes/run_awaitable.hpp"
+#include "platform/main_loop.hpp"
+#include "platform/main_window.hpp"
 #include "platform/windows/setup_program.hpp"
 #include "windows_text/wide_text.hpp"
 
@@ -43,6 +51,23 @@ int main() {
   std::string args;
   for (std::size_t i = 1; i < self.argv.size(); ++i) args += " " + self.argv[i];
   log("started:" + args);
+  platform::windows::remove_stale_update_folders();
+  const std::string mode = env(L"LARK_PROBE_MODE");
+  if (mode == "window") {
+    platform::MainWindow window(
+        platform::WindowSettings{}, nullptr, [] { return host::CloseAction::close; },
+        [] {
+          log("window closed");
+          platform::quit_main_loop();
+        });
+    window.show();
+    platform::run_main_loop();
+    return 0;
+  }
+  if (mode == "stubborn") {
+    Sleep(120 * 1000);
+    return 0;
+  }
   const std::string endpoint = env(L"LARK_PROBE_ENDPOINT");
   if (endpoint.empty()) return 0;
 
@@ -61,6 +86,7 @@ int main() {
   config.totalLimit = std::chrono::seconds(60);
   platform::windows::SetupLaunch launch;
   launch.install_mode = "passive";
+  launch.msiexec = platform::windows::path_from_utf8(env(L"LARK_PROBE_MSIEXEC"));
   launch.restart_args = std::vector<std::string>(self.argv.begin() + 1, self.argv.end());
   launch.exit = [](int code) {
     log("ends for the setup program");
