@@ -2,7 +2,7 @@
 #
 # The Windows dependencies (OpenSSL, brotli, GoogleTest, and an include folder that holds only the
 # Boost and nlohmann header trees) come from tools/windows-deps.sh; LARK_WINDOWS_DEPS names their
-# folder (default ~/.cache/larkspiral/windows-deps). Nothing is ever taken from the Linux system's
+# folder (default ~/.cache/larkspiral/windows-deps-r2). Nothing is ever taken from the Linux system's
 # include or library folders.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -18,7 +18,7 @@ if(NOT LARK_WINDOWS_DEPS)
   if(DEFINED ENV{LARK_WINDOWS_DEPS})
     set(LARK_WINDOWS_DEPS "$ENV{LARK_WINDOWS_DEPS}")
   else()
-    set(LARK_WINDOWS_DEPS "$ENV{HOME}/.cache/larkspiral/windows-deps")
+    set(LARK_WINDOWS_DEPS "$ENV{HOME}/.cache/larkspiral/windows-deps-r2")
   endif()
 endif()
 # try_compile projects see the same folder.
