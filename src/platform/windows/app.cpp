@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "config/app_context.hpp"
 #include "facilities/facilities.hpp"
 #include "facilities/files.hpp"
@@ -15,7 +17,9 @@
 #include "platform/client_link.hpp"
 #include "platform/windows/autostart.hpp"
 #include "platform/windows/credential_store.hpp"
+#include "platform/windows/process.hpp"
 #include "platform/windows/setup_program.hpp"
+#include "platform/windows/tray_message.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace lark::platform {
@@ -75,7 +79,12 @@ int run(int, char**) {
       config::build_app_context_on_thread(config::embedded_interface_files());
 
   auto facility_context = make_facilities(context, self);
-  facility_context->restart = [self] { return facilities::exec_restart(self); };
+  facility_context->restart = [self]() -> std::string {
+    if (auto why = windows::start_process(self)) return *why;
+    // The process ends here, outside the event loop that would take the tray icon away.
+    windows::remove_tray_icons();
+    ExitProcess(0);
+  };
 
   ShellOptions options =
       app_shell_options(context, self.argv, std::make_shared<windows::CredentialStore>(),
