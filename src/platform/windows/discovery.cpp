@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "json/json.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace lark::platform::windows {
@@ -37,33 +40,6 @@ std::optional<std::wstring> command_line_by_query(HANDLE process) {
   return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
 }
 
-// Older systems: the command line from the process's parameter block.
-std::optional<std::wstring> command_line_from_peb(HANDLE process) {
-  PROCESS_BASIC_INFORMATION basic{};
-  ULONG size = 0;
-  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
-                                            sizeof(basic), &size)) ||
-      basic.PebBaseAddress == nullptr) {
-    return std::nullopt;
-  }
-  PEB peb{};
-  RTL_USER_PROCESS_PARAMETERS params{};
-  SIZE_T read = 0;
-  if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), &read) ||
-      peb.ProcessParameters == nullptr ||
-      !ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof(params), &read)) {
-    return std::nullopt;
-  }
-  const std::size_t chars = params.CommandLine.Length / sizeof(wchar_t);
-  if (chars > 32768) return std::nullopt;
-  std::wstring text(chars, L'\0');
-  if (chars > 0 && !ReadProcessMemory(process, params.CommandLine.Buffer, text.data(),
-                                      chars * sizeof(wchar_t), &read)) {
-    return std::nullopt;
-  }
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::filesystem::path> install_folders(
@@ -76,11 +52,10 @@ std::vector<std::filesystem::path> install_folders(
 }
 
 std::optional<std::wstring> process_command_line(unsigned long pid) {
-  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-  if (!process) process.reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  // The least rights that answer the command line (Windows 8.1 and later); never memory reads.
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return std::nullopt;
-  if (auto text = command_line_by_query(process.get())) return text;
-  return command_line_from_peb(process.get());
+  return command_line_by_query(process.get());
 }
 
 std::vector<lcu::ProcessInfo> process_snapshot() {
@@ -92,10 +67,13 @@ std::vector<lcu::ProcessInfo> process_snapshot() {
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == 0) continue;  // the idle process has no command line
+    // By name first: only the client's process is ever opened, no other (the game included).
+    std::string name = to_utf8(entry.szExeFile);
+    if (!lcu::is_client_process_name(json::to_utf8_lossy(name))) continue;
     auto command_line = process_command_line(entry.th32ProcessID);
     if (!command_line) continue;
     lcu::ProcessInfo info;
-    info.name = to_utf8(entry.szExeFile);
+    info.name = std::move(name);
     info.args = split_command_line(*command_line);
     out.push_back(std::move(info));
   }
@@ -106,6 +84,12 @@ std::vector<std::filesystem::path> WindowsDiscoveryPlatform::install_folders() c
   std::optional<std::string> program_files;
   if (const wchar_t* value = _wgetenv(L"ProgramFiles")) program_files = to_utf8(value);
   return windows::install_folders(program_files);
+}
+
+std::optional<lcu::LcuCredentials> WindowsDiscoveryPlatform::find_lockfile() const {
+  // Probing a drive letter with an empty card reader or disc drive behind it must fail quietly,
+  // not raise Windows' "No disk" dialog.
+  return with_critical_errors_off([&] { return lcu::find_lockfile(install_folders()); });
 }
 
 std::vector<lcu::ProcessInfo> WindowsDiscoveryPlatform::process_snapshot() const {
