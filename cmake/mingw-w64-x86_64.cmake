@@ -24,6 +24,19 @@ endif()
 # try_compile projects see the same folder.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LARK_WINDOWS_DEPS)
 
+# A build folder that found its libraries in another recipe's dependency folder forgets them, so
+# that this folder's libraries are found and linked instead.
+get_cmake_property(lark_cached CACHE_VARIABLES)
+foreach(lark_var IN LISTS lark_cached)
+  get_property(lark_value CACHE "${lark_var}" PROPERTY VALUE)
+  string(FIND "${lark_value}" "/.cache/larkspiral/windows-deps" lark_at)
+  string(FIND "${lark_value}" "${LARK_WINDOWS_DEPS}" lark_current)
+  if(lark_at GREATER -1 AND lark_current EQUAL -1)
+    unset(${lark_var} CACHE)
+    unset(__pkg_config_checked_BROTLI CACHE)
+  endif()
+endforeach()
+
 # Look for libraries, headers and packages in the dependency folder only; programs on this machine.
 set(CMAKE_FIND_ROOT_PATH ${LARK_WINDOWS_DEPS} /usr/${LARK_MINGW})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
