@@ -2,9 +2,6 @@
 // depends on what its store trusts, and the certificate's name and dates still count.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <wincrypt.h>
-
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
@@ -17,6 +14,9 @@
 #include "fakes/fake_league_client.hpp"
 #include "fakes/run_awaitable.hpp"
 #include "fakes/test_certificates.hpp"
+
+#include <windows.h>
+#include <wincrypt.h>
 
 namespace lark::facilities {
 namespace {

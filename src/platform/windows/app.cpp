@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
-
 #include "config/app_context.hpp"
 #include "facilities/facilities.hpp"
 #include "facilities/files.hpp"
@@ -21,6 +19,8 @@
 #include "platform/windows/setup_program.hpp"
 #include "platform/windows/tray_message.hpp"
 #include "platform/windows/wide_text.hpp"
+
+#include <windows.h>
 
 namespace lark::platform {
 namespace {

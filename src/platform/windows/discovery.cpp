@@ -86,10 +86,21 @@ std::vector<std::filesystem::path> WindowsDiscoveryPlatform::install_folders() c
   return windows::install_folders(program_files);
 }
 
+void with_critical_errors_off(const std::function<void()>& probe) {
+  struct Restore {
+    DWORD earlier = 0;
+    Restore() { SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &earlier); }
+    ~Restore() { SetThreadErrorMode(earlier, nullptr); }
+  } restore;
+  probe();
+}
+
 std::optional<lcu::LcuCredentials> WindowsDiscoveryPlatform::find_lockfile() const {
   // Probing a drive letter with an empty card reader or disc drive behind it must fail quietly,
   // not raise Windows' "No disk" dialog.
-  return with_critical_errors_off([&] { return lcu::find_lockfile(install_folders()); });
+  std::optional<lcu::LcuCredentials> found;
+  with_critical_errors_off([&] { found = lcu::find_lockfile(install_folders()); });
+  return found;
 }
 
 std::vector<lcu::ProcessInfo> WindowsDiscoveryPlatform::process_snapshot() const {

@@ -1,13 +1,11 @@
 #pragma once
 // The Windows side of discovery: the client's install folders as Windows names them, and a
 // snapshot of the running processes with each one's command line.
-#include <windows.h>
-
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lcu/discovery.hpp"
@@ -22,18 +20,7 @@ std::vector<lcu::ProcessInfo> process_snapshot();
 
 // Runs `probe` on this thread with Windows' critical-error dialogs off ("No disk" for an empty
 // drive), and puts the thread's earlier mode back afterwards.
-template <class Probe>
-auto with_critical_errors_off(Probe&& probe) {
-  struct Restore {
-    DWORD earlier = 0;
-    Restore() { SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &earlier); }
-    ~Restore() { SetThreadErrorMode(earlier, nullptr); }
-  } restore;
-  return std::forward<Probe>(probe)();
-}
-
-// The command line of one process; nothing when it cannot be read.
-std::optional<std::wstring> process_command_line(unsigned long pid);
+void with_critical_errors_off(const std::function<void()>& probe);
 
 class WindowsDiscoveryPlatform : public lcu::DiscoveryPlatform {
  public:

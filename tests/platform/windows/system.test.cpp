@@ -136,7 +136,8 @@ TEST(Discovery, FindsTheClientProcessByItsCommandLine) {
 
 TEST(Discovery, LockfileProbesRunWithCriticalErrorDialogsOff) {
   SetThreadErrorMode(0, nullptr);
-  const DWORD inside = with_critical_errors_off([] { return GetThreadErrorMode(); });
+  DWORD inside = 0;
+  with_critical_errors_off([&] { inside = GetThreadErrorMode(); });
   EXPECT_TRUE(inside & SEM_FAILCRITICALERRORS);
   EXPECT_EQ(GetThreadErrorMode(), 0u);  // the thread's own mode is back afterwards
   // The platform's lockfile search goes through it and still reads the folders as before.
