@@ -18,7 +18,7 @@
 #include <cctype>
 #include <memory>
 
-#include "facilities/system_trust.hpp"
+#include "facilities/system_roots.hpp"
 
 namespace lark::facilities {
 namespace asio = boost::asio;
@@ -79,7 +79,7 @@ std::optional<std::string> configure_trust(asio::ssl::context& ctx,
                                            const std::optional<std::string>& pem) {
   boost::system::error_code ec;
   if (!pem) {
-    if (auto why = use_system_trust(ctx.native_handle())) return why;
+    if (auto why = load_system_roots(ctx.native_handle())) return why;
   } else {
     ctx.add_certificate_authority(asio::buffer(*pem), ec);
     if (ec) return "cannot read the trusted certificate: " + ec.message();

@@ -1,8 +1,8 @@
-#include "facilities/system_trust.hpp"
+#include "facilities/system_roots.hpp"
 
 namespace lark::facilities {
 
-std::optional<std::string> use_system_trust(SSL_CTX* ctx) {
+std::optional<std::string> load_system_roots(SSL_CTX* ctx) {
   if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
     return "cannot load the system's trusted certificates";
   }
