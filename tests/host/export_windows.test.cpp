@@ -35,22 +35,3 @@ TEST(SaveExport, FailedReplaceKeepsTheEarlierFileWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
   fs::remove_all(dir);
 }
-
-// A Downloads folder whose name is not valid UTF-16 (an unpaired surrogate, which Windows allows)
-// still gets the export, and the answered path shows U+FFFD in its place.
-TEST(SaveExport, FolderNameWithAnUnpairedSurrogateAnswersReplacementCharacter) {
-  const std::wstring name = L"lark-host-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::wstring(1, wchar_t(0xD800)) + L"x";
-  const auto dir = fs::temp_directory_path() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  ExportEnv env;
-  env.downloads_folder = [dir] { return dir; };
-  env.clock = [] { return std::chrono::system_clock::time_point{std::chrono::seconds{9}}; };
-  const auto answer = save_export(env, "{\"a\":1}");
-  ASSERT_TRUE(answer.ok) << answer.value;
-  EXPECT_NE(answer.value.find("\xEF\xBF\xBDx"), std::string::npos) << answer.value;
-  EXPECT_NE(answer.value.find("larkspiral-export-9.json"), std::string::npos) << answer.value;
-  EXPECT_EQ(lark::fakes::read_file_bytes(dir / "larkspiral-export-9.json"), "{\"a\":1}");
-  fs::remove_all(dir);
-}

@@ -27,17 +27,56 @@ struct HandleCloser {
 using Handle = std::unique_ptr<void, HandleCloser>;
 
 std::optional<std::wstring> command_line_by_query(HANDLE process) {
+  // Asked with a buffer at once, grown when the answer says it is too small.
+  std::vector<unsigned char> buffer(64 * 1024);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ULONG size = 0;
+    const NTSTATUS status = NtQueryInformationProcess(
+        process, kProcessCommandLineInformation, buffer.data(),
+        static_cast<ULONG>(buffer.size()), &size);
+    if (NT_SUCCESS(status)) {
+      const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      if (text->Buffer == nullptr) return std::wstring();
+      return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+    }
+    if (size <= buffer.size() || size > 1024 * 1024) return std::nullopt;
+    buffer.resize(size);
+  }
+  return std::nullopt;
+}
+
+// Wine answers the command-line query only for the calling process; there, and only there, the
+// client's command line is read from its parameter block. Windows 10 and later never come here.
+bool under_wine() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+std::optional<std::wstring> command_line_from_peb(HANDLE process) {
+  PROCESS_BASIC_INFORMATION basic{};
   ULONG size = 0;
-  NtQueryInformationProcess(process, kProcessCommandLineInformation, nullptr, 0, &size);
-  if (size < sizeof(UNICODE_STRING) || size > 1024 * 1024) return std::nullopt;
-  std::vector<unsigned char> buffer(size);
-  if (!NT_SUCCESS(NtQueryInformationProcess(process, kProcessCommandLineInformation,
-                                            buffer.data(), size, &size))) {
+  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
+                                            sizeof(basic), &size)) ||
+      basic.PebBaseAddress == nullptr) {
     return std::nullopt;
   }
-  const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
-  if (text->Buffer == nullptr) return std::wstring();
-  return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+  PEB peb{};
+  RTL_USER_PROCESS_PARAMETERS params{};
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), &read) ||
+      peb.ProcessParameters == nullptr ||
+      !ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof(params), &read)) {
+    return std::nullopt;
+  }
+  const std::size_t chars = params.CommandLine.Length / sizeof(wchar_t);
+  if (chars > 32768) return std::nullopt;
+  std::wstring text(chars, L'\0');
+  if (chars > 0 && !ReadProcessMemory(process, params.CommandLine.Buffer, text.data(),
+                                      chars * sizeof(wchar_t), &read)) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace
@@ -53,9 +92,12 @@ std::vector<std::filesystem::path> install_folders(
 
 std::optional<std::wstring> process_command_line(unsigned long pid) {
   // The least rights that answer the command line (Windows 8.1 and later); never memory reads.
-  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  const DWORD rights = PROCESS_QUERY_LIMITED_INFORMATION | (under_wine() ? PROCESS_VM_READ : 0);
+  Handle process(OpenProcess(rights, FALSE, pid));
   if (!process) return std::nullopt;
-  return command_line_by_query(process.get());
+  if (auto text = command_line_by_query(process.get())) return text;
+  if (under_wine()) return command_line_from_peb(process.get());
+  return std::nullopt;
 }
 
 std::vector<lcu::ProcessInfo> process_snapshot() {
