@@ -10,15 +10,16 @@
 #include "facilities/facilities.hpp"
 #include "facilities/files.hpp"
 #include "facilities/install_target.hpp"
+#include "facilities/process_windows.hpp"
 #include "lcu/league_root.hpp"
 #include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
 #include "platform/windows/autostart.hpp"
-#include "platform/windows/credential_store.hpp"
-#include "platform/windows/process.hpp"
+#include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
 #include "platform/windows/tray_message.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "platform/windows/start_failure_box.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 
@@ -91,6 +92,7 @@ int run(int, char**) {
                         std::string(lcu::league_root_pem()), facility_context);
   options.start_client_link = [](Shell& shell) { start_client_link(shell); };
   options.web.developer_tools = context.mainWindow().devtools.value_or(false);
+  options.start_failure_notice = windows::show_start_failure_box;
   return run_app_shell(std::move(options), *facility_context);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/windows/discovery.hpp"
+#include "lcu/discovery_windows.hpp"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "json/json.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 namespace {
