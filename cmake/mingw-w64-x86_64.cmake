@@ -2,7 +2,7 @@
 #
 # The Windows dependencies (OpenSSL, brotli, GoogleTest, and an include folder that holds only the
 # Boost and nlohmann header trees) come from tools/windows-deps.sh; LARK_WINDOWS_DEPS names their
-# folder (default ~/.cache/larkspiral/windows-deps). Nothing is ever taken from the Linux system's
+# folder (default ~/.cache/larkspiral/windows-deps-r2). Nothing is ever taken from the Linux system's
 # include or library folders.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -18,11 +18,24 @@ if(NOT LARK_WINDOWS_DEPS)
   if(DEFINED ENV{LARK_WINDOWS_DEPS})
     set(LARK_WINDOWS_DEPS "$ENV{LARK_WINDOWS_DEPS}")
   else()
-    set(LARK_WINDOWS_DEPS "$ENV{HOME}/.cache/larkspiral/windows-deps")
+    set(LARK_WINDOWS_DEPS "$ENV{HOME}/.cache/larkspiral/windows-deps-r2")
   endif()
 endif()
 # try_compile projects see the same folder.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LARK_WINDOWS_DEPS)
+
+# A build folder that found its libraries in another recipe's dependency folder forgets them, so
+# that this folder's libraries are found and linked instead.
+get_cmake_property(lark_cached CACHE_VARIABLES)
+foreach(lark_var IN LISTS lark_cached)
+  get_property(lark_value CACHE "${lark_var}" PROPERTY VALUE)
+  string(FIND "${lark_value}" "/.cache/larkspiral/windows-deps" lark_at)
+  string(FIND "${lark_value}" "${LARK_WINDOWS_DEPS}" lark_current)
+  if(lark_at GREATER -1 AND lark_current EQUAL -1)
+    unset(${lark_var} CACHE)
+    unset(__pkg_config_checked_BROTLI CACHE)
+  endif()
+endforeach()
 
 # Look for libraries, headers and packages in the dependency folder only; programs on this machine.
 set(CMAKE_FIND_ROOT_PATH ${LARK_WINDOWS_DEPS} /usr/${LARK_MINGW})

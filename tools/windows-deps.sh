@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # Builds the Windows (x86_64-w64-mingw32) libraries the cross build needs, once, into a cache folder
 # outside the source tree:
-#   OpenSSL 3    static, from Debian's `openssl` source package
+#   OpenSSL 3    static, from Debian's `openssl` source package, with no configuration file, module,
+#                engine or DSO loading compiled in, and its folders named under one that only an
+#                administrator can create (see below)
 #   brotli       static, from Debian's `brotli` source package
 #   GoogleTest   static, from /usr/src/googletest (Debian's googletest package)
 #   include/     links to Boost's and nlohmann's header trees only (never the whole /usr/include)
-# Usage: tools/windows-deps.sh [folder]   (default $LARK_WINDOWS_DEPS or ~/.cache/larkspiral/windows-deps)
+# Usage: tools/windows-deps.sh [folder]   (default $LARK_WINDOWS_DEPS or ~/.cache/larkspiral/windows-deps-r2)
+#
+# The default folder's name carries the recipe: a build with another recipe goes to a new folder and
+# leaves the old one to the checkouts that still use it. cmake/mingw-w64-x86_64.cmake names the same
+# default.
 #
 # The source packages are fetched with a private apt set-up (its own sources list holding only
 # deb-src entries for this machine's Debian mirror, its own package lists); the machine's apt
 # configuration is never touched.
 set -euo pipefail
 
-deps=${1:-${LARK_WINDOWS_DEPS:-$HOME/.cache/larkspiral/windows-deps}}
+deps=${1:-${LARK_WINDOWS_DEPS:-$HOME/.cache/larkspiral/windows-deps-r2}}
 jobs=${JOBS:-$(nproc)}
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$here/cmake/mingw-w64-x86_64.cmake
 mingw=x86_64-w64-mingw32
 # Bump when what this script builds changes: the cache is then rebuilt.
-recipe=1
+recipe=2
 
 for tool in $mingw-gcc-posix $mingw-g++-posix cmake ninja; do
   command -v "$tool" >/dev/null || { echo "windows-deps: $tool is missing (run tools/install-deps.sh all)" >&2; exit 1; }
@@ -130,15 +136,47 @@ fetch_source() {  # fetch_source <package>: unpacks its newest fetchable source 
 }
 
 # --- OpenSSL -------------------------------------------------------------------------------------
+# The library must never read a configuration file or load code from a folder: a configuration's
+# `module =` line (or an engine or provider section) loads any DLL into the program. So automatic
+# configuration loading, engines, loadable modules and DSO support are compiled out, and the program
+# also starts OpenSSL with configuration loading off.
+#
+# OPENSSLDIR, ENGINESDIR and MODULESDIR stay compiled in as text. Unix-style folders there are read
+# by Windows relative to the current drive (`/usr/local/ssl` is `C:\usr\local\ssl`, a folder any
+# local user may create), so they name a folder under the system folder instead, which only an
+# administrator can create; the build machine's folders never appear in the program.
+ssl_dir='C:/Windows/System32/OpenSSL'
 ssl_src=$(fetch_source openssl)
 echo "windows-deps: OpenSSL from $(basename "$ssl_src")"
 (
   cd "$ssl_src"
   CC=$mingw-gcc-posix AR=$mingw-ar RANLIB=$mingw-ranlib RC=$mingw-windres \
-    ./Configure mingw64 no-shared no-tests no-module --prefix="$deps" --libdir=lib \
-    --openssldir="$deps/ssl" >"$work/openssl-configure.log" 2>&1 || { cat "$work/openssl-configure.log" >&2; exit 1; }
+    ./Configure mingw64 no-shared no-tests no-autoload-config no-module no-engine no-dso \
+    --prefix=/lark-openssl --libdir=lib --openssldir=/lark-openssl/ssl \
+    >"$work/openssl-configure.log" 2>&1 || { cat "$work/openssl-configure.log" >&2; exit 1; }
+  # Configure takes only Unix-absolute folders on this machine; the Windows ones go straight into
+  # the generated Makefile's definitions.
+  sed -i \
+    -e "s|^OPENSSLDIR=.*|OPENSSLDIR=$ssl_dir|" \
+    -e "s|^ENGINESDIR=.*|ENGINESDIR=$ssl_dir/engines-3|" \
+    -e "s|^MODULESDIR=.*|MODULESDIR=$ssl_dir/ossl-modules|" Makefile
+  for var in OPENSSLDIR ENGINESDIR MODULESDIR; do
+    grep -q "^$var=$ssl_dir" Makefile || { echo "windows-deps: OpenSSL's $var was not set" >&2; exit 1; }
+  done
   make -j"$jobs" build_libs >"$work/openssl-build.log" 2>&1 || { tail -n 40 "$work/openssl-build.log" >&2; exit 1; }
-  make install_dev >"$work/openssl-install.log" 2>&1 || { tail -n 40 "$work/openssl-install.log" >&2; exit 1; }
+  # The headers and static libraries only: nothing is ever installed into the folders above.
+  mkdir -p "$deps/include/openssl"
+  cp include/openssl/*.h "$deps/include/openssl/"
+  cp libssl.a libcrypto.a "$deps/lib/"
+  version=$(sed -n 's/^VERSION=//p' Makefile)
+  printf '%s\n' "prefix=$deps" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
+    'Name: OpenSSL-libcrypto' 'Description: OpenSSL cryptography library' "Version: $version" \
+    'Libs: -L${libdir} -lcrypto' 'Libs.private: -lws2_32 -lgdi32 -lcrypt32' \
+    'Cflags: -I${includedir}' >"$deps/lib/pkgconfig/libcrypto.pc"
+  printf '%s\n' "prefix=$deps" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
+    'Name: OpenSSL-libssl' 'Description: Secure Sockets Layer and cryptography libraries' \
+    "Version: $version" 'Requires.private: libcrypto' 'Libs: -L${libdir} -lssl' \
+    'Cflags: -I${includedir}' >"$deps/lib/pkgconfig/libssl.pc"
 )
 
 # --- brotli --------------------------------------------------------------------------------------

@@ -157,8 +157,12 @@ std::optional<LcuCredentials> find_client_process(const std::vector<ProcessInfo>
   return std::nullopt;
 }
 
+std::optional<LcuCredentials> DiscoveryPlatform::find_lockfile() const {
+  return lcu::find_lockfile(install_folders());
+}
+
 std::optional<LcuCredentials> find_lockfile(const DiscoveryPlatform& platform) {
-  return find_lockfile(platform.install_folders());
+  return platform.find_lockfile();
 }
 
 std::optional<LcuCredentials> find_client_process(const DiscoveryPlatform& platform) {

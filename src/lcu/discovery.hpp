@@ -62,6 +62,8 @@ class DiscoveryPlatform {
   virtual std::vector<std::filesystem::path> install_folders() const = 0;
   // A fresh snapshot of the running processes.
   virtual std::vector<ProcessInfo> process_snapshot() const = 0;
+  // The lockfiles of `install_folders()`, read in order; a platform may guard the reads.
+  virtual std::optional<LcuCredentials> find_lockfile() const;
 };
 
 // This machine's platform (Linux: folders inside the Wine prefix, processes from /proc).

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "json/json.hpp"
 #include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
@@ -24,20 +27,32 @@ struct HandleCloser {
 using Handle = std::unique_ptr<void, HandleCloser>;
 
 std::optional<std::wstring> command_line_by_query(HANDLE process) {
-  ULONG size = 0;
-  NtQueryInformationProcess(process, kProcessCommandLineInformation, nullptr, 0, &size);
-  if (size < sizeof(UNICODE_STRING) || size > 1024 * 1024) return std::nullopt;
-  std::vector<unsigned char> buffer(size);
-  if (!NT_SUCCESS(NtQueryInformationProcess(process, kProcessCommandLineInformation,
-                                            buffer.data(), size, &size))) {
-    return std::nullopt;
+  // Asked with a buffer at once, grown when the answer says it is too small.
+  std::vector<unsigned char> buffer(64 * 1024);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ULONG size = 0;
+    const NTSTATUS status = NtQueryInformationProcess(
+        process, kProcessCommandLineInformation, buffer.data(),
+        static_cast<ULONG>(buffer.size()), &size);
+    if (NT_SUCCESS(status)) {
+      const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      if (text->Buffer == nullptr) return std::wstring();
+      return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+    }
+    if (size <= buffer.size() || size > 1024 * 1024) return std::nullopt;
+    buffer.resize(size);
   }
-  const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
-  if (text->Buffer == nullptr) return std::wstring();
-  return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+  return std::nullopt;
 }
 
-// Older systems: the command line from the process's parameter block.
+// Wine answers the command-line query only for the calling process; there, and only there, the
+// client's command line is read from its parameter block. Windows 10 and later never come here.
+bool under_wine() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
 std::optional<std::wstring> command_line_from_peb(HANDLE process) {
   PROCESS_BASIC_INFORMATION basic{};
   ULONG size = 0;
@@ -76,11 +91,13 @@ std::vector<std::filesystem::path> install_folders(
 }
 
 std::optional<std::wstring> process_command_line(unsigned long pid) {
-  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-  if (!process) process.reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  // The least rights that answer the command line (Windows 8.1 and later); never memory reads.
+  const DWORD rights = PROCESS_QUERY_LIMITED_INFORMATION | (under_wine() ? PROCESS_VM_READ : 0);
+  Handle process(OpenProcess(rights, FALSE, pid));
   if (!process) return std::nullopt;
   if (auto text = command_line_by_query(process.get())) return text;
-  return command_line_from_peb(process.get());
+  if (under_wine()) return command_line_from_peb(process.get());
+  return std::nullopt;
 }
 
 std::vector<lcu::ProcessInfo> process_snapshot() {
@@ -92,10 +109,13 @@ std::vector<lcu::ProcessInfo> process_snapshot() {
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == 0) continue;  // the idle process has no command line
+    // By name first: only the client's process is ever opened, no other (the game included).
+    std::string name = to_utf8(entry.szExeFile);
+    if (!lcu::is_client_process_name(json::to_utf8_lossy(name))) continue;
     auto command_line = process_command_line(entry.th32ProcessID);
     if (!command_line) continue;
     lcu::ProcessInfo info;
-    info.name = to_utf8(entry.szExeFile);
+    info.name = std::move(name);
     info.args = split_command_line(*command_line);
     out.push_back(std::move(info));
   }
@@ -106,6 +126,23 @@ std::vector<std::filesystem::path> WindowsDiscoveryPlatform::install_folders() c
   std::optional<std::string> program_files;
   if (const wchar_t* value = _wgetenv(L"ProgramFiles")) program_files = to_utf8(value);
   return windows::install_folders(program_files);
+}
+
+void with_critical_errors_off(const std::function<void()>& probe) {
+  struct Restore {
+    DWORD earlier = 0;
+    Restore() { SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &earlier); }
+    ~Restore() { SetThreadErrorMode(earlier, nullptr); }
+  } restore;
+  probe();
+}
+
+std::optional<lcu::LcuCredentials> WindowsDiscoveryPlatform::find_lockfile() const {
+  // Probing a drive letter with an empty card reader or disc drive behind it must fail quietly,
+  // not raise Windows' "No disk" dialog.
+  std::optional<lcu::LcuCredentials> found;
+  with_critical_errors_off([&] { found = lcu::find_lockfile(install_folders()); });
+  return found;
 }
 
 std::vector<lcu::ProcessInfo> WindowsDiscoveryPlatform::process_snapshot() const {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "net/tls_library.hpp"
 #include "lcu/connection_slot.hpp"
 #include "lcu/discovery.hpp"
 #include "lcu/replay_buffer.hpp"
@@ -62,6 +63,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!lark::net::start_tls_library()) {
+    std::cerr << "cannot start the TLS library\n";
+    return 1;
+  }
   std::vector<std::filesystem::path> folders;
   std::string pem_file;
   long exit_after = 0;

@@ -10,14 +10,18 @@
 #include "facilities/facilities.hpp"
 #include "facilities/files.hpp"
 #include "facilities/install_target.hpp"
+#include "facilities/process_windows.hpp"
 #include "lcu/league_root.hpp"
 #include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
 #include "platform/windows/autostart.hpp"
 #include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
+#include "platform/windows/tray_message.hpp"
 #include "platform/windows/start_failure_box.hpp"
 #include "windows_text/wide_text.hpp"
+
+#include <windows.h>
 
 namespace lark::platform {
 namespace {
@@ -79,7 +83,12 @@ int run(int, char**) {
   // (or its folder stays until the next start).
   windows::remove_stale_update_folders();
   auto facility_context = make_facilities(context, self);
-  facility_context->restart = [self] { return facilities::exec_restart(self); };
+  facility_context->restart = [self]() -> std::string {
+    if (auto why = windows::start_process(self)) return *why;
+    // The process ends here, outside the event loop that would take the tray icon away.
+    windows::remove_tray_icons();
+    ExitProcess(0);
+  };
 
   ShellOptions options =
       app_shell_options(context, self.argv, std::make_shared<windows::CredentialStore>(),

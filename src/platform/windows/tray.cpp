@@ -12,6 +12,7 @@ namespace {
 
 constexpr UINT kTrayCallback = windows::kTrayCallbackMessage;
 constexpr UINT kIconId = 1;
+constexpr const wchar_t* kTrayClassName = L"LarkspiralTray";
 constexpr UINT kShowItem = windows::kTrayShowItem;
 constexpr UINT kQuitItem = windows::kTrayQuitItem;
 
@@ -126,7 +127,7 @@ Tray::Tray(const std::string& show_text, const std::string& quit_text,
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = &Impl::proc;
   wc.hInstance = module;
-  wc.lpszClassName = L"LarkspiralTray";
+  wc.lpszClassName = kTrayClassName;
   RegisterClassExW(&wc);
   // A hidden top-level window: the popup menu needs one that can take the foreground.
   d.hwnd = CreateWindowExW(0, wc.lpszClassName, L"Larkspiral tray", WS_POPUP, 0, 0, 0, 0, nullptr,
@@ -159,6 +160,29 @@ void Tray::set_quit_text(const std::string& text) { impl_->set_item_text(kQuitIt
 void Tray::choose(const std::string& item_id) { impl_->on_menu_event(item_id); }
 std::string Tray::show_text() const { return impl_->item_text(kShowItem); }
 std::string Tray::quit_text() const { return impl_->item_text(kQuitItem); }
+
+namespace windows {
+
+void remove_tray_icons() {
+  EnumWindows(
+      [](HWND hwnd, LPARAM) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t name[32] = {};
+        if (owner == GetCurrentProcessId() && GetClassNameW(hwnd, name, 32) > 0 &&
+            wcscmp(name, kTrayClassName) == 0) {
+          NOTIFYICONDATAW data{};
+          data.cbSize = sizeof(data);
+          data.hWnd = hwnd;
+          data.uID = kIconId;
+          Shell_NotifyIconW(NIM_DELETE, &data);
+        }
+        return TRUE;
+      },
+      0);
+}
+
+}  // namespace windows
 
 // The notification area is part of every Windows desktop.
 TrayHostWatch::TrayHostWatch() {

@@ -135,14 +135,38 @@ TEST(Discovery, FindsTheClientProcessByItsCommandLine) {
   EXPECT_EQ(found->port, 51234);
   EXPECT_EQ(found->password, "t0ken with blanks");
 
+  // Only the client's process is listed (and so opened); this test program, Wine's own services
+  // and every other process are passed over by name.
   bool seen = false;
   for (const auto& p : process_snapshot()) {
+    EXPECT_TRUE(lcu::is_client_process_name(p.name)) << p.name;
     if (p.name != "LeagueClientUx.exe") continue;
     seen = true;
     ASSERT_EQ(p.args.size(), 4u);
     EXPECT_EQ(p.args[3], "--locale=es_ES");
   }
   EXPECT_TRUE(seen);
+}
+
+TEST(Discovery, LockfileProbesRunWithCriticalErrorDialogsOff) {
+  SetThreadErrorMode(0, nullptr);
+  DWORD inside = 0;
+  with_critical_errors_off([&] { inside = GetThreadErrorMode(); });
+  EXPECT_TRUE(inside & SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(GetThreadErrorMode(), 0u);  // the thread's own mode is back afterwards
+  // The platform's lockfile search goes through it and still reads the folders as before.
+  const fs::path folder = fresh_temp_file(L"Riot Games");
+  fs::create_directories(folder);
+  std::ofstream(folder / L"lockfile", std::ios::binary) << "LeagueClient:1:8395:pw:https";
+  struct Folders : WindowsDiscoveryPlatform {
+    fs::path folder;
+    std::vector<fs::path> install_folders() const override { return {L"A:\\", folder}; }
+  } platform;
+  platform.folder = folder;
+  const auto found = lcu::find_lockfile(platform);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->port, 8395);
+  EXPECT_EQ(GetThreadErrorMode(), 0u);
 }
 
 TEST(Discovery, InstallFoldersAreTheClientsWindowsFolders) {

@@ -13,6 +13,7 @@
 #include "windows_text/wide_text.hpp"
 
 #include <windows.h>
+#include <shellapi.h>
 
 using namespace lark;
 using namespace lark::platform;
@@ -140,6 +141,22 @@ TEST(CloseToTray, CloseHidesWhileOnElseCloses) {
   pump();
   EXPECT_TRUE(f.closed);
   EXPECT_EQ(f.window.widget(), nullptr);
+}
+
+TEST(Tray, ARestartTakesTheIconAwayBeforeTheProcessEnds) {
+  Fixture::shared();
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = Fixture::tray_window();
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  wcscpy(data.szTip, L"Larkspiral");
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));  // the icon is there
+  windows::remove_tray_icons();
+  EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data));
+  // A restarted notification area asks for it again, and gets it.
+  SendMessageW(Fixture::tray_window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
 }
 
 TEST(MainLoop, RunsPostedWorkOnItsThreadUntilQuit) {
