@@ -13,6 +13,8 @@
 #include "lcu/league_root.hpp"
 #include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/web_view.hpp"
 #include "platform/windows/autostart.hpp"
 #include "platform/windows/credential_store.hpp"
 #include "platform/windows/setup_program.hpp"
@@ -70,19 +72,36 @@ int run(int, char**) {
   // The arguments as UTF-8 from the wide command line (the C runtime's are in the ANSI code page).
   const facilities::RestartCommand self = facilities::current_restart_command(*program);
 
+  // Before the window and the client link: a later start hands over to the running program.
+  InstanceClaim claim = claim_single_instance(std::string(kAppIdentifier), self.argv);
+  if (!claim.instance) return claim.exit_code;
+  SingleInstance& instance = *claim.instance;
+
   // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
   config::AppContext context =
       config::build_app_context_on_thread(config::embedded_interface_files());
 
   auto facility_context = make_facilities(context, self);
-  facility_context->restart = [self] { return facilities::exec_restart(self); };
+  // The restarted program must find the instance free, or it would hand over to this one.
+  facility_context->restart = [self, &instance] {
+    instance.release();
+    std::string why = facilities::exec_restart(self);
+    instance.reclaim();
+    return why;
+  };
 
   ShellOptions options =
       app_shell_options(context, self.argv, std::make_shared<windows::CredentialStore>(),
                         std::string(lcu::league_root_pem()), facility_context);
   options.start_client_link = [](Shell& shell) { start_client_link(shell); };
   options.web.developer_tools = context.mainWindow().devtools.value_or(false);
-  return run_app_shell(std::move(options), *facility_context);
+  const int code = run_app_shell(std::move(options), *facility_context, [&instance](Shell& shell) {
+    // As the tray's show item does it: shown, restored and brought to the front.
+    instance.serve([&shell](const std::string&) { shell.show_main_window(); });
+  });
+  // The shell is gone: a request that still comes in finds nothing to show.
+  instance.serve({});
+  return code;
 }
 
 }  // namespace lark::platform
