@@ -31,7 +31,7 @@ void pump() {
   }
 }
 
-struct Run {
+struct ProgramRun {
   bool ended = false;
   DWORD code = 0;
 };
@@ -39,7 +39,7 @@ struct Run {
 // Starts the program with `args` and waits up to `seconds` for it to end, handling this thread's
 // messages meanwhile: the later start's request arrives as one. A program still running then is
 // ended.
-Run run_program(const std::vector<std::wstring>& args, DWORD seconds) {
+ProgramRun run_program(const std::vector<std::wstring>& args, DWORD seconds) {
   std::vector<std::wstring> line_args{program().wstring()};
   line_args.insert(line_args.end(), args.begin(), args.end());
   std::wstring line = windows::join_command_line(line_args);
@@ -52,7 +52,7 @@ Run run_program(const std::vector<std::wstring>& args, DWORD seconds) {
     return {};
   }
   CloseHandle(child.hThread);
-  Run run;
+  ProgramRun run;
   const ULONGLONG until = GetTickCount64() + seconds * 1000ULL;
   while (GetTickCount64() < until) {
     const DWORD woke = MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, 200, QS_ALLINPUT);
@@ -85,7 +85,7 @@ TEST(SingleInstance, LaterStartsHandOverToTheRunningProgramAndEndWithZero) {
   pump();
 
   // A minimized later start (the autostart at log-on) leaves the running program as it is.
-  Run run = run_program({L"--minimized"}, 60);
+  ProgramRun run = run_program({L"--minimized"}, 60);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.code, 0u);
   EXPECT_EQ(shows, 0);
