@@ -194,7 +194,7 @@ demo: deps demo-build
 # The demo under Xvfb, with a screenshot and a check of the page at every step.
 test-demo: demo-build
 	DEMO_SERVER_PORT=$(DEMO_SERVER_PORT) DEMO_STATIC_PORT=$(DEMO_STATIC_PORT) \
-	  tests/platform/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
+	  tests/platform/linux/run-keyring-test.sh $(CURDIR)/tools/demo.sh $(DEMO_BUILD) --check $(CURDIR)/$(DEMO_BUILD)/demo-check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEMO_BUILD) $(RELEASE_BUILD) $(WINDOWS_BUILD) web/dist web/dist-demo

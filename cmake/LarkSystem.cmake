@@ -1,6 +1,19 @@
-# Per-system source files: `name_linux.cpp` is built for Linux only, `name_windows.cpp` for Windows
-# only; everything else for both. Shared code stays free of #ifdef: a system's differences live in
-# its own files, chosen here.
+# One place per system. Shared code stays free of #ifdef: a system's differences live in its own
+# files, and the tree shows whose a file is.
+#
+# - A library area that needs a system call (discovery's process list, the restart, the file
+#   writers, the number reader, the trust store, the install target) keeps both systems' versions
+#   inside the area, as `name_linux.cpp` / `name_windows.cpp` beside the shared `name.hpp`, chosen
+#   by lark_system_sources below. No other folder injects sources into an area's library.
+# - The windowed layer is src/platform/: the system-neutral shell and the interfaces of its
+#   services, and one folder per system (src/platform/linux/, src/platform/windows/) with that
+#   system's implementation of every service, one file per service named alike on both sides
+#   (main_window.cpp, web_view.cpp, tray.cpp, main_loop.cpp, secret_store.cpp, downloads.cpp),
+#   plus its start-up (app.cpp).
+# - Each folder's CMakeLists.txt builds only its own files; tests follow the same split.
+#
+# `name_linux.cpp` is built for Linux only, `name_windows.cpp` for Windows only; everything else
+# for both.
 if(WIN32)
   set(LARK_SYSTEM windows)
 else()

@@ -19,7 +19,7 @@ done
 if [ "${LARK_BENCH_INNER:-}" != 1 ]; then
   export LARK_BENCH_INNER=1
   # The accessibility bus that the web views start prints a line of its own; keep it out.
-  "$here/tests/platform/run-under-xvfb.sh" "$0" "$build" "$seconds" | grep -v '^SpiRegistry'
+  "$here/tests/platform/linux/run-under-xvfb.sh" "$0" "$build" "$seconds" | grep -v '^SpiRegistry'
   exit "${PIPESTATUS[0]}"
 fi
 

@@ -25,7 +25,7 @@ if [ $mode = check ]; then pace=${DEMO_PACE:-40}; else pace=${DEMO_PACE:-100}; f
 program=$build/larkspiral-e2e
 fake_client=$build/tools/lark-fake-league-client
 fake_game=$build/tools/lark-fake-live-game
-xwindow=$build/tests/platform/lark_xwindow
+xwindow=$build/tests/platform/linux/lark_xwindow
 for f in "$program" "$fake_client" "$fake_game"; do
   [ -x "$f" ] || { echo "missing $f: run make demo-build first" >&2; exit 2; }
 done

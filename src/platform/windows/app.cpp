@@ -16,9 +16,9 @@
 #include "platform/single_instance.hpp"
 #include "platform/web_view.hpp"
 #include "platform/windows/autostart.hpp"
-#include "platform/windows/credential_store.hpp"
+#include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 namespace {

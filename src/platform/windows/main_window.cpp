@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/windows/app_icon.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "facilities/files.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 

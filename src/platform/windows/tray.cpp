@@ -5,7 +5,7 @@
 
 #include "platform/windows/app_icon.hpp"
 #include "platform/windows/tray_message.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 namespace {

@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "facilities/files.hpp"
+#include "facilities/process_windows.hpp"
 #include "host/local_commands.hpp"
+#include "lcu/discovery_windows.hpp"
 #include "platform/downloads.hpp"
 #include "platform/windows/autostart.hpp"
-#include "platform/windows/credential_store.hpp"
-#include "platform/windows/discovery.hpp"
-#include "platform/windows/process.hpp"
+#include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 #include <knownfolders.h>

@@ -15,7 +15,7 @@
 
 #include "fakes/fake_league_client.hpp"
 #include "fakes/test_certificates.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 #include <knownfolders.h>

@@ -16,7 +16,7 @@
 #include "facilities/updater.hpp"
 #include "fakes/run_awaitable.hpp"
 #include "platform/windows/setup_program.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 #include "platform/main_window.hpp"
 #include "platform/tray.hpp"
 #include "platform/windows/tray_message.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 

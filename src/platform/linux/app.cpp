@@ -16,7 +16,7 @@
 #include "lcu/league_root.hpp"
 #include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
-#include "platform/secret_store.hpp"
+#include "platform/linux/secret_store.hpp"
 #include "platform/shell.hpp"
 #include "platform/single_instance.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/secret_store.hpp"
+#include "platform/linux/secret_store.hpp"
 
 #include <libsecret/secret.h>
 

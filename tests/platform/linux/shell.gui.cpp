@@ -19,7 +19,7 @@
 #include "config/app_context.hpp"
 #include "host/config_check.hpp"
 #include "platform/main_loop.hpp"
-#include "platform/secret_store.hpp"
+#include "platform/linux/secret_store.hpp"
 #include "platform/shell.hpp"
 #include "tray_host.hpp"
 

@@ -1,11 +1,11 @@
-#include "platform/windows/credential_store.hpp"
+#include "platform/windows/secret_store.hpp"
 
 #include <windows.h>
 #include <wincred.h>
 
 #include <cstring>
 
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/discovery.hpp"
+#include "lcu/discovery_windows.hpp"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 namespace {

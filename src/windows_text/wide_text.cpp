@@ -1,4 +1,4 @@
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 #include <shellapi.h>

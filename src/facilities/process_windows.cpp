@@ -1,9 +1,8 @@
-#include "platform/windows/process.hpp"
+#include "facilities/process_windows.hpp"
 
 #include <windows.h>
 
-#include "facilities/install_target.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform::windows {
 
@@ -28,20 +27,6 @@ std::optional<std::string> start_process(const facilities::RestartCommand& comma
 }  // namespace lark::platform::windows
 
 namespace lark::facilities {
-
-std::optional<std::filesystem::path> running_program() {
-  std::wstring module(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    if (n < module.size()) {
-      module.resize(n);
-      break;
-    }
-    module.resize(module.size() * 2);
-  }
-  if (module.empty()) return std::nullopt;
-  return std::filesystem::path(module);
-}
 
 RestartCommand current_restart_command(const std::filesystem::path& program) {
   RestartCommand out;
