@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "host/shell_state.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/main_window.hpp"
 #include "platform/single_instance.hpp"
-#include "platform/windows/wide_text.hpp"
+#include "windows_text/wide_text.hpp"
 
 #include <windows.h>
 
