@@ -38,6 +38,9 @@ FAKE_START_LIMIT = 20.0
 
 REGION = "/riotclient/region-locale"
 PHASE = "/lol-gameflow/v1/gameflow-phase"
+GAMEFLOW_SESSION = "/lol-gameflow/v1/session"
+REGION_OUTAGE_MS = 20000
+REGION_HEAL_LIMIT = 3.5  # the session asks for the region every 2 s, and then opens at once
 
 
 def phase_event(phase):
@@ -65,6 +68,7 @@ class Lane:
         self.start_figures = None
         self.end_figures = None
         self.fake_count = 0
+        self.measures = {}  # what a fault episode measured: name -> [seconds]
 
     # --- the probe -------------------------------------------------------------------------
     def start_probe(self):
@@ -141,6 +145,19 @@ class Lane:
             time.sleep(0.02)
         raise RuntimeError(f"lane {self.index}: the fake client did not start "
                            f"(see {self.dir / 'fake-stderr.txt'})")
+
+    def wait_fake_line(self, prefix, limit):
+        """The time at which the fake printed a line starting with `prefix`, polled."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            for line in self.fake_log.read_bytes().splitlines():
+                if line.startswith(prefix):
+                    return time.monotonic()
+            time.sleep(0.02)
+        return None
+
+    def measure(self, name, seconds):
+        self.measures.setdefault(name, []).append(seconds)
 
     def kill_fake(self):
         if self.fake is None:
@@ -279,6 +296,47 @@ def fault_close_frame(lane, rng):
     return "left after the close frame" if t1 else "FAULT: stayed after the close frame"
 
 
+def fault_unanswered_read(lane, rng):
+    # The gameflow session's start-up read is taken and never answered, while the event stream
+    # is healthy: one session must stay up through it and carry the events.
+    ticks = 15
+    frames = [dict(phase_event(f"Tick{i}"), afterMs=1000) for i in range(ticks)]
+    t0 = lane.start_fake(scenario(new_password(rng), {GAMEFLOW_SESSION: {"delayMs": 3600000}},
+                                  frames))
+    tc = lane.wait_event(connected, t0, RECONNECT_LIMIT)
+    if tc is None:
+        return "FAULT: never connected"
+    tl = lane.wait_event(phase_is(f"Tick{ticks - 1}"), tc, ticks + 10.0)
+    if tl is None:
+        return "FAULT: the events stopped"
+    if lane.wait_event(left, tc, 0) is not None:
+        return "FAULT: disconnected while the events flowed"
+    with lane.cond:
+        sessions = sum(1 for t, e in lane.lines if t >= t0 and connected(e))
+    if sessions != 1:
+        return f"FAULT: {sessions} sessions"
+    return "one session, every event delivered"
+
+
+def fault_region_outage(lane, rng):
+    # The region answers 503 for 20 s, then the client is fine.
+    t0 = lane.start_fake(scenario(new_password(rng),
+                                  {REGION: {"failForMs": REGION_OUTAGE_MS, "failStatus": 503}}))
+    th = lane.wait_fake_line(b"healed: ", REGION_OUTAGE_MS / 1000 + 10)
+    if th is None:
+        return "FAULT: the region never healed"
+    tc = lane.wait_event(connected, t0, RECONNECT_LIMIT)
+    if tc is None:
+        return "FAULT: never connected after the region healed"
+    # The heal is seen by polling the fake's output, a little after it happened.
+    if tc < th - 0.2:
+        return "FAULT: connected while the region failed"
+    lane.measure("region outage: connected after the region healed", max(0.0, tc - th))
+    if tc - th > REGION_HEAL_LIMIT:
+        return f"FAULT: connected only {tc - th:.1f} s after the region healed"
+    return f"connected within {REGION_HEAL_LIMIT} s of the region healing"
+
+
 def fault_server_errors(lane, rng):
     routes = {REGION: {"status": 500, "rawBody": ""},
               PHASE: {"status": 503, "rawBody": "busy"},
@@ -309,6 +367,8 @@ FAULTS = [
     ("http-stall", fault_http_stall),
     ("oversized-frame", fault_oversized),
     ("invalid-utf8", fault_invalid_utf8),
+    ("unanswered-read", fault_unanswered_read),
+    ("region-outage", fault_region_outage),
 ]
 
 
@@ -418,6 +478,10 @@ def main():
         print(f"{name:16} {len(rows):6} {len(ts):4} "
               f"{statistics.median(ts) if ts else float('nan'):9.2f} "
               f"{max(ts) if ts else float('nan'):7.2f}  {'; '.join(notes)}")
+    for name in sorted({n for lane in lanes for n in lane.measures}):
+        values = [v for lane in lanes for v in lane.measures.get(name, [])]
+        print(f"{name}: median {statistics.median(values):.2f} s, max {max(values):.2f} s "
+              f"({len(values)} episodes)")
     for lane in lanes:
         s, e = lane.start_figures, lane.end_figures
         if s and e:

@@ -12,12 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "config/own_origin.hpp"
 #include "config/permissions/catalog.hpp"
 
 namespace lark::config {
-
-// The origin every page that the host serves itself is loaded under.
-inline constexpr std::string_view kOwnOrigin = "larkspiral://localhost";
 
 // A glob over labels or URLs: "*" any run of characters, "?" any one character, the rest literal.
 class GlobPattern {

@@ -11,6 +11,7 @@
 Target amd64-unicode
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "WordFunc.nsh"
 !include "MUI2.nsh"
 
 !ifndef VERSION
@@ -95,6 +96,51 @@ Function .onInit
   ${EndIf}
   ${If} $Passive == 1
     SetAutoClose true
+  ${EndIf}
+  Call CheckWebView2Runtime
+FunctionEnd
+
+; Larkspiral shows its window through the Microsoft Edge WebView2 Runtime. Where none is found
+; (the same registry values the program reads: per-user, then per-machine, 32-bit view, version
+; 86.0.616.0 or newer, its DLL present), the player is told what to install and may go on or stop.
+; Silent, passive and update runs go on without asking: an update comes from a program that was
+; running, and the program itself tells the player at start if the runtime is missing.
+!define WEBVIEW2_KEY "SOFTWARE\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+Function CheckWebView2Runtime
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $2 0
+  SetRegView 32
+  ReadRegStr $0 HKCU "${WEBVIEW2_KEY}" "EBWebView"
+  Call IsUsableWebView2
+  ${If} $2 == 0
+    ReadRegStr $0 HKLM "${WEBVIEW2_KEY}" "EBWebView"
+    Call IsUsableWebView2
+  ${EndIf}
+  SetRegView lastused
+  ${If} $2 == 0
+  ${AndIf} $Passive == 0
+  ${AndIf} $Update == 0
+  ${AndIfNot} ${Silent}
+    MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "Larkspiral needs the Microsoft Edge WebView2 Runtime, and it is not installed on this computer.$\r$\n$\r$\nInstall the WebView2 Runtime (Evergreen) from Microsoft: https://developer.microsoft.com/microsoft-edge/webview2/$\r$\n$\r$\nLarkspiral can be installed now, but its window will not open until the runtime is installed. Press OK to install Larkspiral anyway, or Cancel to stop." IDOK webview2_go_on
+    Abort
+    webview2_go_on:
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; $0: a registered runtime folder; sets $2 to 1 when it holds a runtime the program can use.
+Function IsUsableWebView2
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\EBWebView\x64\EmbeddedBrowserWebView.dll"
+    ${GetFileName} $0 $1
+    ${VersionCompare} $1 "86.0.616.0" $1
+    ${If} $1 != 2
+      StrCpy $2 1
+    ${EndIf}
   ${EndIf}
 FunctionEnd
 

@@ -13,11 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/own_origin.hpp"
 #include "host/dispatch.hpp"
 
 namespace lark::host {
 
-inline constexpr std::string_view kOwnOrigin = "larkspiral://localhost";
+using config::kOwnOrigin;
 inline constexpr std::string_view kMainWindowLabel = "main";
 
 // The event facility's commands, served by the bridge itself ("plugin:event|<command>").

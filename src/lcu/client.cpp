@@ -48,6 +48,14 @@ std::string transport_error(std::string_view step, const boost::system::error_co
   return text;
 }
 
+// A failure while waiting for the answer: the request went out, so a time-out there means the
+// client took it and did not answer, which callers may treat apart from a broken connection.
+LcuError receive_error(const boost::system::error_code& ec) {
+  std::string text = transport_error("receive", ec);
+  if (ec == beast::error::timeout) return LcuError::http_unanswered(std::move(text));
+  return LcuError::http(std::move(text));
+}
+
 }  // namespace
 
 LcuResult<LcuClient> build_lcu_client(const LcuCredentials& credentials,
@@ -112,7 +120,7 @@ asio::awaitable<std::optional<RequestResult>> request_on_strand(const LcuClient&
   parser.body_limit(kBodyLimit);
   co_await http::async_read_header(stream, buffer, parser,
                                    asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return LcuError::http(transport_error("receive", ec));
+  if (ec) co_return receive_error(ec);
 
   const unsigned status = parser.get().result_int();
   if (status == 404) co_return Result(std::optional<nlohmann::json>());
@@ -122,7 +130,7 @@ asio::awaitable<std::optional<RequestResult>> request_on_strand(const LcuClient&
   if (!parser.is_done()) {
     co_await http::async_read(stream, buffer, parser,
                               asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return LcuError::http(transport_error("receive", ec));
+    if (ec) co_return receive_error(ec);
   }
   auto value = read_json_body(parser.get().body());
   if (!value) co_return value.take_error();

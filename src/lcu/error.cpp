@@ -41,6 +41,9 @@ LcuError LcuError::status_code(std::string_view path, std::uint16_t status) {
 LcuError LcuError::http(std::string message) {
   return {LcuErrorKind::Http, std::move(message), {}, 0};
 }
+LcuError LcuError::http_unanswered(std::string message) {
+  return {LcuErrorKind::Http, std::move(message), {}, 0, true};
+}
 LcuError LcuError::websocket(std::string message) {
   return {LcuErrorKind::WebSocket, std::move(message), {}, 0};
 }

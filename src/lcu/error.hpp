@@ -26,16 +26,20 @@ std::string_view lcu_error_kind_name(LcuErrorKind kind);
 
 // The failure of one client request, of building a client, or of a command's work on the client.
 // `message` never holds a password or an authorisation value; `path` and `status` are set for
-// `Status` only.
+// `Status` only. `unanswered` marks an `Http` failure where the client took the request and the
+// time limit passed before its answer was in: the client is there, only slow or stuck on that one
+// resource, unlike a refused, reset or failed TLS connection.
 struct LcuError {
   LcuErrorKind kind = LcuErrorKind::Http;
   std::string message;
   std::string path;
   std::uint16_t status = 0;
+  bool unanswered = false;
 
   static LcuError not_allowed(LcuMethod method, std::string_view path);
   static LcuError status_code(std::string_view path, std::uint16_t status);
   static LcuError http(std::string message);
+  static LcuError http_unanswered(std::string message);
   static LcuError websocket(std::string message);
   static LcuError json(std::string message);
   static LcuError tls(std::string message);

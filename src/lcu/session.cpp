@@ -1,9 +1,39 @@
 #include "lcu/session.hpp"
 
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "lcu/records.hpp"
 
 namespace lark::lcu {
 namespace {
+
+namespace asio = boost::asio;
+
+// The client took the request and answered it badly or not in time: it is there. Anything else
+// (refused, reset, TLS) means the connection itself is gone.
+bool client_answered_badly(const LcuError& error) {
+  return error.kind == LcuErrorKind::Status || error.kind == LcuErrorKind::Json ||
+         (error.kind == LcuErrorKind::Http && error.unanswered);
+}
+
+// One region read: its text, none for 404, or why it failed.
+asio::awaitable<LcuResult<std::optional<std::string>>> read_region(const LcuClient& client) {
+  auto answer = co_await lcu_request(client, LcuMethod::GET, "/riotclient/region-locale");
+  if (!answer) co_return answer.take_error();
+  if (!answer.value()) co_return std::optional<std::string>();
+  auto locale = read_region_locale(*answer.value());
+  if (!locale) co_return LcuError::json("the region does not read as a region record");
+  co_return std::optional<std::string>(std::move(locale->region));
+}
+
+asio::awaitable<void> pause(std::chrono::milliseconds wait) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, wait);
+  boost::system::error_code ignored;
+  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+}
 
 // The event of an initial read: 404 (nothing) and the JSON value have their own rules per kind;
 // a value that breaks its rule gives nothing.
@@ -47,13 +77,22 @@ boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_ses
   LcuClient client = std::move(built).value();
   client.request_timeout = options.request_timeout;
 
-  auto region_answer = co_await lcu_request(client, LcuMethod::GET, "/riotclient/region-locale");
-  if (!region_answer) co_return region_answer.take_error();
+  // A client still starting up may answer the region badly for a while; without it the session
+  // cannot start, but asking again here beats waiting out a back-off step once it heals.
+  const auto first_read = std::chrono::steady_clock::now();
   std::optional<std::string> region;
-  if (region_answer.value()) {
-    auto locale = read_region_locale(*region_answer.value());
-    if (!locale) co_return LcuError::json("the region does not read as a region record");
-    region = std::move(locale->region);
+  while (true) {
+    auto read = co_await read_region(client);
+    if (read) {
+      region = std::move(read.value());
+      break;
+    }
+    const auto next_read = std::chrono::steady_clock::now() + options.region_retry_interval;
+    if (!client_answered_badly(read.error()) ||
+        next_read - first_read > options.region_retry_limit) {
+      co_return read.take_error();
+    }
+    co_await pause(options.region_retry_interval);
   }
 
   auto socket = co_await connect_lcu_websocket(credentials, options.trusted_pem, options.websocket);
@@ -66,9 +105,10 @@ boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_ses
   for (const auto& resource : FOLLOWED_RESOURCES) {
     auto answer = co_await lcu_request(client, LcuMethod::GET, std::string(resource.path));
     if (!answer) {
-      // A client that cannot be reached ends the session; one that answered, however badly, is
-      // there, and its events will follow.
-      if (answer.error().kind == LcuErrorKind::Http) co_return answer.take_error();
+      // A client that cannot be reached ends the session; one that answered badly, or took the
+      // request and let it time out, is there: its events will follow, and the WebSocket's
+      // keep-alive tells whether it is alive.
+      if (!client_answered_badly(answer.error())) co_return answer.take_error();
       continue;
     }
     auto event = initial_event(resource.kind, answer.value());

@@ -15,9 +15,19 @@
 
 namespace lark::lcu {
 
+// A client that answers the region badly (an error status, an unreadable record, no answer in
+// time) is asked again this often within the session, so the session opens soon after the client
+// heals instead of at the end of a back-off wait.
+inline constexpr std::chrono::milliseconds LCU_REGION_RETRY_INTERVAL{2000};
+// No region read starts later than this after the first: as long as the longest back-off step, so
+// retrying in the session never costs more than giving up and backing off would.
+inline constexpr std::chrono::milliseconds LCU_REGION_RETRY_LIMIT{30000};
+
 struct LcuSessionOptions {
   std::string trusted_pem = std::string(league_root_pem());
   std::chrono::milliseconds request_timeout = LCU_REQUEST_TIMEOUT;
+  std::chrono::milliseconds region_retry_interval = LCU_REGION_RETRY_INTERVAL;
+  std::chrono::milliseconds region_retry_limit = LCU_REGION_RETRY_LIMIT;
   LcuWebSocketTimeouts websocket;
 };
 
@@ -31,9 +41,12 @@ struct LcuSessionProgress {
 
 // Opens one session: reads the region, opens and subscribes the event WebSocket, publishes
 // "connected" and the four followed resources one by one, and hands over the unread WebSocket.
-// An initial read that answers an error status or does not read as its record publishes nothing
-// for its resource, as an unreadable event frame would, and the next event fills it in; any other
-// failure returns at once. The session reaches the connection slot only through
+// A client that is there but answers a read badly (an error status, a record that does not read,
+// no answer within the request time limit) does not end the session: the region is asked again
+// every `region_retry_interval` until `region_retry_limit`, and a start-up read publishes nothing
+// for its resource, as an unreadable event frame would, and the next event fills it in; whether
+// such a client is alive is left to the WebSocket's keep-alive. A connection that fails (refused,
+// reset, TLS) returns at once. The session reaches the connection slot only through
 // `progress.on_connected`.
 boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_session(
     const LcuPublishContext& context, LcuCredentials credentials, LcuSessionProgress& progress,

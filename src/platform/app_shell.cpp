@@ -34,7 +34,9 @@ ShellOptions app_shell_options(config::AppContext& context, std::vector<std::str
   options.args = std::move(args);
   options.assets = std::make_shared<ConfigAssets>(context.assets, context.settings.security);
   options.window = window_settings(context.mainWindow());
-  options.start_url = "larkspiral://localhost/" + context.mainWindow().url;
+  options.web.browser_arguments = context.mainWindow().additionalBrowserArgs.value_or("");
+  options.web.zoom_hotkeys = context.mainWindow().zoomHotkeysEnabled;
+  options.start_url = std::string(config::kOwnOrigin) + "/" + context.mainWindow().url;
   options.secrets = std::move(secrets);
   options.check_factory = [authority](const std::string& key) {
     return host::config_page_call_check(authority, key);
@@ -57,10 +59,11 @@ ShellOptions app_shell_options(config::AppContext& context, std::vector<std::str
 int run_app_shell(ShellOptions options, facilities::FacilityContext& facility_context,
                   const std::function<void(Shell&)>& before_run) {
   std::unique_ptr<Shell> shell;
+  const StartFailureNotice notice = options.start_failure_notice;
   try {
     shell = std::make_unique<Shell>(std::move(options));
   } catch (const std::exception& e) {
-    std::cerr << "error while running Larkspiral: " << e.what() << std::endl;
+    report_start_failure(e.what(), notice);
     return kFatalExit;
   }
   try {

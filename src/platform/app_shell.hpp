@@ -13,9 +13,6 @@
 
 namespace lark::platform {
 
-// Every start-up failure ends the process with this code.
-inline constexpr int kFatalExit = 101;
-
 // The options every system's shell starts from: the arguments as the process got them, the
 // embedded assets, the main window, the page-call checks (the context's authority moves into
 // them), the League client commands trusting `client_root_pem`, the token store, and the facility

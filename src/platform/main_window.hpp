@@ -27,6 +27,8 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   const std::string& label() const { return label_; }
+  // Puts the web view's widget (or child window) into the window, filling its content area.
+  void set_content(void* web_view_widget);
   void show();
   void hide();
   // Maps the window minimised (a hint the window manager follows when it maps it).

@@ -79,23 +79,38 @@ Shell::Shell(ShellOptions options) : impl_(std::make_unique<Impl>()) {
       },
   });
 
-  WebViewOptions web = default_web_view_folders(d.options.web);
-  web.assets = d.options.assets;
-  web.invoke_key = d.invoke_key;
-  d.view = std::make_unique<WebView>(
-      std::move(web), [this](std::string_view text, std::string_view page) {
-        impl_->bridge->on_message(text, page, impl_->window ? impl_->window->label() : "");
-      });
+  // The window first: a view may need its parent window before it can start.
   d.window = std::make_unique<MainWindow>(
-      d.options.window, d.view->widget(),
+      d.options.window, nullptr,
       [this] {
         auto flag = impl_->state->get<host::CloseToTray>();
         impl_->last_close = host::handle_close_request(flag.get(), impl_->tray_host.present());
         return impl_->last_close;
       },
       [this] { quit(0); });
+  WebViewOptions web = default_web_view_folders(d.options.web);
+  web.assets = d.options.assets;
+  web.invoke_key = d.invoke_key;
+  web.parent_window = d.window->widget();
+  web.on_start_failure = [this](std::string description) {
+    // Reported from the loop, not from inside the view's own callback.
+    impl_->main_queue.post([this, description = std::move(description)] {
+      report_start_failure(description, impl_->options.start_failure_notice);
+      quit(kFatalExit);
+    });
+  };
+  d.view = std::make_unique<WebView>(
+      std::move(web), [this](std::string_view text, std::string_view page) {
+        impl_->bridge->on_message(text, page, impl_->window ? impl_->window->label() : "");
+      });
+  d.window->set_content(d.view->widget());
   d.view->load(d.options.start_url);
   d.window->show();
+}
+
+void report_start_failure(std::string_view description, const StartFailureNotice& notice) {
+  std::cerr << "error while running Larkspiral: " << description << std::endl;
+  if (notice) notice(std::string(description));
 }
 
 Shell::~Shell() {

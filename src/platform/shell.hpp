@@ -22,6 +22,16 @@ namespace lark::platform {
 
 class Shell;
 
+// Every start-up failure ends the process with this code.
+inline constexpr int kFatalExit = 101;
+
+// Shows a start-up failure's text to the player, where the error output reaches no one.
+using StartFailureNotice = std::function<void(const std::string& description)>;
+
+// The line "error while running Larkspiral: <description>" on the error output, then `notice`
+// when given.
+void report_start_failure(std::string_view description, const StartFailureNotice& notice);
+
 struct ShellOptions {
   std::vector<std::string> args;  // the process arguments, kept before GTK saw them
   std::shared_ptr<const AssetProvider> assets;
@@ -41,6 +51,8 @@ struct ShellOptions {
   std::function<bool(Shell&, const std::string& facility, const std::string& command,
                      const nlohmann::json& args, host::Responder respond)>
       run_facility;
+  // Empty where the error output is enough.
+  StartFailureNotice start_failure_notice;
 };
 
 // Threads. The main thread (the one that builds the Shell and calls run) owns GTK, WebKit, the
@@ -53,7 +65,8 @@ struct ShellOptions {
 // and the close-to-tray flag (atomic).
 class Shell {
  public:
-  // Builds the window "main" with its web view and starts loading the page. Throws on failure.
+  // Builds the window "main" with its web view and starts loading the page. Throws on failure;
+  // a view that fails later, while it finishes starting, ends the loop as a start-up failure.
   explicit Shell(ShellOptions options);
   ~Shell();
   Shell(const Shell&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
-// The WebKitGTK view: the own scheme answered from an asset provider, persistent website data,
-// the user script that marks the host's own pages, and the script message channel "larkspiral".
+// The web view (WebKitGTK on Linux, WebView2 on Windows): the own origin answered from an asset
+// provider, persistent website data, the user script that marks the host's own pages, and the
+// page's message channel.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "config/own_origin.hpp"
 #include "platform/asset_provider.hpp"
 
 namespace lark::platform {
 
 inline constexpr std::string_view kAppIdentifier = "app.larkspiral.desktop";
-inline constexpr std::string_view kStartUrl = "larkspiral://localhost/index.html";
+using config::kStartUrl;
 
 struct WebViewOptions {
   std::shared_ptr<const AssetProvider> assets;
@@ -22,6 +24,14 @@ struct WebViewOptions {
   std::filesystem::path data_dir;
   std::filesystem::path cache_dir;
   bool developer_tools = false;
+  // The browser process's whole additional argument line (WebView2).
+  std::string browser_arguments;
+  // Whether Ctrl with plus, minus or the wheel zooms the page (WebView2).
+  bool zoom_hotkeys = false;
+  // The window the view is made inside (WebView2 needs it before it starts).
+  void* parent_window = nullptr;
+  // Where a view that finishes starting later (WebView2) reports a failure to start; main thread.
+  std::function<void(std::string description)> on_start_failure;
 };
 
 // $XDG_DATA_HOME/app.larkspiral.desktop and $XDG_CACHE_HOME/app.larkspiral.desktop.
@@ -37,12 +47,13 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  void* widget() const;  // the GtkWidget
+  void* widget() const;  // the GtkWidget; on Windows the child window that holds the view
   void load(std::string_view url);
   // Shows `html` as the page at `base_uri` (a page of another origin, for tests and tools).
   void load_html(const std::string& html, const std::string& base_uri);
   std::string uri() const;
-  // Runs a script in the page's main world; main thread only; the result is dropped.
+  // Runs a script in the page's main world; main thread only; the result is dropped. Calls made
+  // before the view has finished starting wait and run in order.
   void run_script(const std::string& script);
   // Runs a script and hands its result as JSON text (nothing when it threw). For tests and tools.
   void evaluate(const std::string& script, std::function<void(std::optional<std::string>)> done);

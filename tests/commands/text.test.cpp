@@ -7,7 +7,7 @@
 namespace lark::lcu {
 namespace {
 
-TEST(CleanText, TrimsThenDropsControlsThenCuts) {
+TEST(CleanText, DropsControlsThenTrimsThenCuts) {
   struct Row {
     std::string text;
     std::size_t limit;
@@ -15,12 +15,14 @@ TEST(CleanText, TrimsThenDropsControlsThenCuts) {
   };
   const std::vector<Row> rows = {
       {"  Ahri  ", 30, "Ahri"},
-      {"\t\n \xC2\xA0\xE3\x80\x80", 30, ""},  // White_Space only
-      {"\x01\x02\x7F\xC2\x85", 30, ""},       // control characters only
-      {"Ah\x07ri", 30, "Ahri"},               // letters on both sides join
-      {" \x01 Ahri \x01 ", 30, " Ahri "},     // trimmed before the controls go
-      {"Kai'Sa\xC2\x9F", 30, "Kai'Sa"},       // C1 control
-      {"\xC3\x89lise", 3, "\xC3\x89li"},      // precomposed É is one character
+      {"\t\n \xC2\xA0\xE3\x80\x80", 30, ""},    // White_Space only
+      {"\x01\x02\x7F\xC2\x85", 30, ""},         // control characters only
+      {"Ah\x07ri", 30, "Ahri"},                 // letters on both sides join
+      {" \x01 Ahri \x01 ", 30, "Ahri"},         // blanks behind controls are trimmed too
+      {"\x7F \x7F", 30, ""},                    // a blank between controls is no name
+      {"\x01 \xC2\x85\xC2\xA0Zed", 30, "Zed"},  // U+0085 is both; it goes either way
+      {"Kai'Sa\xC2\x9F", 30, "Kai'Sa"},         // C1 control
+      {"\xC3\x89lise", 3, "\xC3\x89li"},        // precomposed É is one character
       {"\xF0\x9F\x90\x89\xF0\x9F\x90\x89x", 2, "\xF0\x9F\x90\x89\xF0\x9F\x90\x89"},  // non-BMP
       {"a\x01\x02\x03"
        "bcd",
@@ -50,6 +52,8 @@ TEST(RunePageName, PrefixThenTwentyFiveCharactersTrimmedAtTheEnd) {
       {"  Lee\x07Sin ", "Larkspiral: LeeSin"},
       {"   ", ""},
       {"\x01\x1F\x7F", ""},
+      {"\x7F \x7F", ""},  // would otherwise leave "Larkspiral:", which no longer counts as ours
+      {"\x7F Ahri\x07", "Larkspiral: Ahri"},
   };
   for (const auto& row : rows) {
     auto name = rune_page_name(row.champion);
@@ -69,6 +73,8 @@ TEST(ItemSetTitle, PrefixAndThirtyCharactersUncut) {
   const std::string forty(40, 'x');
   EXPECT_EQ(item_set_title(forty).value(), "LS \xC2\xB7 " + std::string(30, 'x'));
   EXPECT_EQ(item_set_title(" \x02 ").error(), LcuError::invalid_request("empty name"));
+  EXPECT_EQ(item_set_title("\x7F \x7F").error(), LcuError::invalid_request("empty name"));
+  EXPECT_EQ(item_set_title("\x01 Zed \x01").value(), "LS \xC2\xB7 Zed");
 }
 
 }  // namespace

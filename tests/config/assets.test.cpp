@@ -13,6 +13,7 @@
 
 #include "config/asset_server.hpp"
 #include "config/embedded_assets.hpp"
+#include "config/own_origin.hpp"
 #include "config/security.hpp"
 
 namespace lark::config {
@@ -166,7 +167,7 @@ TEST(AssetServer, HeadersOfPagesAndOtherFiles) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->path, "/index.html");
   EXPECT_EQ(header(*page, "Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(header(*page, "Access-Control-Allow-Origin"), "larkspiral://localhost");
+  EXPECT_EQ(header(*page, "Access-Control-Allow-Origin"), kOwnOrigin);
   const std::string csp = header(*page, "Content-Security-Policy");
   std::string expectedScript = "script-src 'self'";
   for (const CspHash& h : assets.cspHashesFor("/index.html")) expectedScript += " " + h.value;
@@ -178,7 +179,7 @@ TEST(AssetServer, HeadersOfPagesAndOtherFiles) {
   ASSERT_TRUE(style);
   EXPECT_EQ(header(*style, "Content-Type"), "text/css; charset=utf-8");
   EXPECT_EQ(header(*style, "Content-Security-Policy"), "<absent>");
-  EXPECT_EQ(header(*style, "Access-Control-Allow-Origin"), "larkspiral://localhost");
+  EXPECT_EQ(header(*style, "Access-Control-Allow-Origin"), kOwnOrigin);
   auto script = serve_asset(assets, security, "/assets/lazy-Ij90Kl12.js");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->contentType, "text/javascript; charset=utf-8");

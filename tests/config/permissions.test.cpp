@@ -135,7 +135,10 @@ TEST(ResolveAccess, DeniedAndRemoteGrants) {
 
 constexpr std::string_view kKey =
     "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-constexpr std::string_view kPage = "larkspiral://localhost/index.html";
+// The own origin is the system's: the checks read the same on both.
+const std::string kOrigin(kOwnOrigin);
+const std::string kPage = kOrigin + "/index.html";
+const std::string kLookAlike = kOrigin + ".evil.test/";
 
 struct CallCase {
   const char* name;
@@ -177,7 +180,7 @@ TEST(CheckPageCall, Outcomes) {
   const HostCommands host = sample_host();
   const std::vector<CallCase> cases = {
       {"own command", "lcu_replay", kKey, kPage, "main", RunOwnCommand{"lcu_replay"}},
-      {"own command, bare origin", "session_load", kKey, "larkspiral://localhost", "main",
+      {"own command, bare origin", "session_load", kKey, kOrigin, "main",
        RunOwnCommand{"session_load"}},
       {"own command from another local window", "save_export", kKey, kPage, "other",
        RunOwnCommand{"save_export"}},
@@ -197,7 +200,7 @@ TEST(CheckPageCall, Outcomes) {
        RefuseCall{"Command plugin:event|listen not allowed by ACL"}},
       {"granted built-in, remote page", "plugin:event|listen", kKey, "https://evil.test/", "main",
        RefuseCall{"Command plugin:event|listen not allowed by ACL"}},
-      {"look-alike host", "lcu_replay", kKey, "larkspiral://localhost.evil.test/", "main",
+      {"look-alike host", "lcu_replay", kKey, kLookAlike, "main",
        RefuseCall{"Command lcu_replay not allowed by ACL"}},
       {"own command, remote page", "lcu_replay", kKey, "https://evil.test/index.html", "main",
        RefuseCall{"Command lcu_replay not allowed by ACL"}},

@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(title->starts_with(lcu::ITEM_SET_PREFIX));
+  {
+    // The champion's part starts with a character that cleaning keeps.
+    const std::string first = lcu::keep_chars(title->substr(lcu::ITEM_SET_PREFIX.size()), 1);
+    FUZZ_CHECK(!first.empty() && lcu::clean_text(first, 1) == first);
+  }
   FUZZ_CHECK(json::is_valid_utf8(*title) && lcu::count_chars(*title) <= 30 + 5);
   const std::string uid =
       lcu::item_set_uid(used.championId, std::chrono::system_clock::time_point{});

@@ -1,7 +1,8 @@
 // The rune-page import's readers and rules: the page's request, the client's page list and
 // inventory, the page name and the choice of where the page goes.
 // Input: request JSON NUL page list JSON NUL inventory JSON.
-//  - a name is the prefix and at most 25 characters of valid UTF-8 without controls;
+//  - a name is the prefix and at most 25 characters of valid UTF-8 without controls, and the
+//    champion's part does not begin with a blank;
 //  - a page to replace or confirm is one of the client's editable pages;
 //  - the body sent to the client is valid JSON that names the page.
 #include <cstdint>
@@ -20,6 +21,13 @@ bool is_editable_id(const std::vector<lcu::PerkPage>& pages, std::int64_t id) {
     if (p.id == id) return true;
   }
   return false;
+}
+
+// The champion's part of a name starts with a character that cleaning keeps: no blank runs into
+// the prefix.
+bool begins_visibly(const std::string& rest) {
+  const std::string first = lcu::keep_chars(rest, 1);
+  return !first.empty() && lcu::clean_text(first, 1) == first;
 }
 
 void check_clean(const std::string& text, std::size_t limit) {
@@ -54,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_clean(name, lcu::RUNE_PAGE_NAME_LIMIT);
       FUZZ_CHECK(name.starts_with(lcu::RUNE_PAGE_PREFIX));
       FUZZ_CHECK(name.size() > lcu::RUNE_PAGE_PREFIX.size());
+      FUZZ_CHECK(begins_visibly(name.substr(lcu::RUNE_PAGE_PREFIX.size())));
     } else {
       FUZZ_CHECK(named.error().kind == lcu::LcuErrorKind::InvalidRequest);
     }

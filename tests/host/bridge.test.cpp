@@ -7,7 +7,7 @@ using namespace lark::host;
 namespace {
 
 const std::string kKey(64, 'f');
-const std::string kPage = "larkspiral://localhost/index.html";
+const std::string kPage = std::string(kOwnOrigin) + "/index.html";
 
 struct Recorder {
   std::vector<std::string> scripts;
@@ -76,7 +76,7 @@ TEST(Bridge, WrongKeyIsDroppedWithOneLineNamingOnlyTheReceivedKey) {
 TEST(Bridge, OtherOriginsAndWindowsAreRefused) {
   Recorder r;
   r.send(call(1, "lcu_replay"), "https://example.invalid/");
-  r.send(call(2, "lcu_replay"), "larkspiral://localhost.evil/x");
+  r.send(call(2, "lcu_replay"), std::string(kOwnOrigin) + ".evil/x");
   r.send(call(3, "plugin:event|listen", {{"event", "lcu-event"}, {"handler", 4}}), kPage, "other");
   r.send(call(4, "plugin:process|exit", {{"code", 0}}));
   r.send(call(5, "plugin:event"));

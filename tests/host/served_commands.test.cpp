@@ -13,7 +13,7 @@ namespace lark::host {
 namespace {
 
 constexpr std::string_view kKey = "k";
-constexpr std::string_view kPage = "larkspiral://localhost/index.html";
+const std::string kPage = std::string(host::kOwnOrigin) + "/index.html";
 
 config::PageCallOutcome check(std::string_view command) {
   static const auto authority = config::build_command_authority(config::build_permission_catalog(),

@@ -207,6 +207,7 @@ TEST(LcuRequest, OneDeadlineBoundsASilentClient) {
   const auto result = request(client, LcuMethod::GET, "/lol-gameflow/v1/session");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind, LcuErrorKind::Http);
+  EXPECT_TRUE(result.error().unanswered) << "the client took the request and did not answer";
 
   fakes::FakeLeagueClientOptions stalled;
   stalled.handshake = fakes::FakeHandshake::StallTls;
@@ -216,6 +217,15 @@ TEST(LcuRequest, OneDeadlineBoundsASilentClient) {
   const auto stalled_result = request(silent_client, LcuMethod::GET, "/lol-gameflow/v1/session");
   ASSERT_FALSE(stalled_result.ok());
   EXPECT_EQ(stalled_result.error().kind, LcuErrorKind::Http);
+  EXPECT_FALSE(stalled_result.error().unanswered) << "no request went out";
+
+  // An answer cut off before its announced length is a broken connection, not a slow client.
+  fake.set_route("GET", "/lol-gameflow/v1/gameflow-phase", {200, R"("Lobby")"},
+                 fakes::FakeDelivery{{}, 2, 10ms, 100});
+  const auto cut = request(client, LcuMethod::GET, "/lol-gameflow/v1/gameflow-phase");
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().kind, LcuErrorKind::Http);
+  EXPECT_FALSE(cut.error().unanswered) << cut.error().message;
 }
 
 // On a pool of threads, as the commands run, a request's deadline and its own reads finish at

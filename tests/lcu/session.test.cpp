@@ -60,6 +60,9 @@ Opened open_session(FakeLeagueClient& fake,
   options.trusted_pem = fakes::test_certificates().root_pem;
   options.request_timeout = 500ms;
   options.websocket.open = 500ms;
+  // Long enough for a region read that times out to be asked again.
+  options.region_retry_interval = 100ms;
+  options.region_retry_limit = 1000ms;
   LcuSessionProgress progress;
   if (on_connected) progress.on_connected = [&] { on_connected(*emitter); };
   auto socket = run_awaitable([&]() -> boost::asio::awaitable<LcuResult<std::monostate>> {
@@ -111,9 +114,6 @@ TEST(ConnectLcuSession, PublishesConnectedAndTheFourReadsAndSubscribesInOrder) {
                          "/lol-champ-select/v1/pickable-champion-ids"}));
 }
 
-// Steps before "connected" fail the session. After it, an initial read that answers an error status
-// or does not read publishes nothing for its resource and the session opens all the same (the next
-// event fills it in); only a client that cannot be reached ends it.
 // A page acts on "connected" at once (an import, the identity): the connection must be held by
 // then, not only after the four start-up reads.
 TEST(ConnectLcuSession, HandsOverTheConnectionBeforePublishingConnected) {
@@ -130,6 +130,10 @@ TEST(ConnectLcuSession, HandsOverTheConnectionBeforePublishingConnected) {
   EXPECT_EQ(opened.events.front(), kConnected);
 }
 
+// Steps before "connected" fail the session (the region after its retries). After it, an initial
+// read that answers an error status, does not read, or is not answered in time publishes nothing
+// for its resource and the session opens all the same (the next event fills it in); only a
+// connection that breaks ends it.
 TEST(ConnectLcuSession, EachStepDecidesWhatIsPublished) {
   const std::string connected_no_region = R"({"kind":"status","status":"connected","region":null})";
   struct Row {
@@ -250,13 +254,28 @@ TEST(ConnectLcuSession, EachStepDecidesWhatIsPublished) {
        {},
        std::nullopt,
        {kConnected, kPhase, kSession, kChampSelect}},
-      {"pickable too slow",
+      {"pickable never answered",
        [](FakeLeagueClient& f) {
          f.set_route("GET", "/lol-champ-select/v1/pickable-champion-ids", FakeRoute{200, "[]", 2s});
        },
        {},
-       LcuErrorKind::Http,
+       std::nullopt,
        {kConnected, kPhase, kSession, kChampSelect}},
+      {"champ select never answered",
+       [](FakeLeagueClient& f) {
+         f.set_route("GET", "/lol-champ-select/v1/session", FakeRoute{200, kSnapshot, 2s});
+       },
+       {},
+       std::nullopt,
+       {kConnected, kPhase, kSession, kPickable}},
+      {"phase cut off mid-answer",
+       [](FakeLeagueClient& f) {
+         f.set_route("GET", "/lol-gameflow/v1/gameflow-phase", FakeRoute{200, R"("ChampSelect")"},
+                     fakes::FakeDelivery{{}, 2, 10ms, 100});
+       },
+       {},
+       LcuErrorKind::Http,
+       {kConnected}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -272,6 +291,67 @@ TEST(ConnectLcuSession, EachStepDecidesWhatIsPublished) {
       EXPECT_EQ(opened.socket.error().message.find("secret"), std::string::npos);
     } else {
       EXPECT_TRUE(opened.socket.ok()) << opened.socket.error().message;
+    }
+  }
+}
+
+std::size_t region_reads(const FakeLeagueClient& fake) {
+  std::size_t n = 0;
+  for (const auto& request : fake.requests()) n += request.target == "/riotclient/region-locale";
+  return n;
+}
+
+// The region is asked again, within the session's bound, while the client answers it badly; a
+// connection that breaks is not asked again.
+TEST(ConnectLcuSession, AsksForTheRegionAgainWhileTheClientAnswersItBadly) {
+  const std::string region = "/riotclient/region-locale";
+  const FakeRoute good{200, R"({"region":"EUW"})"};
+  struct Row {
+    std::string name;
+    std::function<void(FakeLeagueClient&)> script;
+    std::optional<LcuErrorKind> error;
+    std::size_t min_reads, max_reads;
+  };
+  const std::vector<Row> rows = {
+      {"500, unreadable, then good",
+       [&](FakeLeagueClient& f) {
+         f.set_route_sequence("GET", region, {FakeRoute{500, ""}, FakeRoute{200, "null"}, good});
+       },
+       std::nullopt, 3, 3},
+      {"no answer in time, then good",
+       [&](FakeLeagueClient& f) {
+         f.set_route_sequence("GET", region, {FakeRoute{200, good.body, 2s}, good});
+       },
+       std::nullopt, 2, 2},
+      // 100 ms apart until 1 s after the first: eleven reads, fewer on a slow machine.
+      {"503 for good",
+       [&](FakeLeagueClient& f) {
+         f.set_route("GET", region, {503, "busy"});
+       },
+       LcuErrorKind::Status, 2, 11},
+      {"cut off mid-answer",
+       [&](FakeLeagueClient& f) {
+         f.set_route("GET", region, good, fakes::FakeDelivery{{}, 2, 10ms, 100});
+       },
+       LcuErrorKind::Http, 1, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeLeagueClient fake;
+    script_good_client(fake);
+    row.script(fake);
+    const auto opened = open_session(fake);
+    EXPECT_GE(region_reads(fake), row.min_reads);
+    EXPECT_LE(region_reads(fake), row.max_reads);
+    if (row.error) {
+      ASSERT_FALSE(opened.socket.ok());
+      EXPECT_EQ(opened.socket.error().kind, *row.error) << opened.socket.error().message;
+      EXPECT_TRUE(opened.events.empty());
+      EXPECT_EQ(fake.websockets_opened(), 0u);
+    } else {
+      ASSERT_TRUE(opened.socket.ok()) << opened.socket.error().message;
+      EXPECT_EQ(opened.events,
+                (std::vector<std::string>{kConnected, kPhase, kSession, kChampSelect, kPickable}));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <thread>
@@ -368,6 +369,63 @@ TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
   for (const auto& name : emitter->names()) EXPECT_EQ(name, "lcu-event");
   for (const auto& request : fake.requests()) {
     EXPECT_EQ(request.header("Authorization"), "Basic cmlvdDpzZWNyZXQ=");
+  }
+}
+
+// A start-up read that the client takes and never answers costs its resource's first event, not the
+// session: the link stays up on the one WebSocket while the client's events flow.
+TEST(LcuSupervisor, KeepsOneSessionThroughAStartUpReadThatIsNeverAnswered) {
+  fakes::FakeLeagueClient fake;
+  fake.set_json_route("/riotclient/region-locale", R"({"region":"EUW"})");
+  fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
+  fake.set_route("GET", "/lol-champ-select/v1/session", fakes::FakeRoute{200, "{}", 60s});
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("lark-supervisor-unanswered-" + std::to_string(::getpid()));
+  fakes::write_lockfile(folder, fake.port(), "secret");
+
+  auto emitter = std::make_shared<fakes::RecordingEmitter>();
+  LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
+  auto slot = std::make_shared<LcuConnectionSlot>();
+  LcuSessionOptions session;
+  session.trusted_pem = fakes::test_certificates().root_pem;
+  session.request_timeout = 300ms;
+  boost::asio::io_context ioc;
+  start_lcu_supervisor(
+      ioc.get_executor(), context, slot,
+      lcu_supervisor_deps(std::make_shared<fakes::FolderDiscovery>(folder), session));
+  std::thread runtime([&] { ioc.run(); });
+
+  ASSERT_TRUE(fake.wait_for_websocket_messages(4, 5s));
+  std::vector<fakes::FakeFrame> frames;
+  for (const char* phase : {"ChampSelect", "GameStart", "InProgress"}) {
+    auto frame = fakes::FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update",
+                                         std::string("\"") + phase + "\"");
+    frame.delay = 400ms;  // spread past the request time limit
+    frames.push_back(std::move(frame));
+  }
+  fake.push_frames(std::move(frames));
+  const std::string last = R"({"kind":"gameflowPhase","phase":"InProgress"})";
+  const bool delivered = fake.wait_until(
+      [&] {
+        const auto p = emitter->payloads();
+        return !p.empty() && p.back() == last;
+      },
+      10s);
+  const bool slot_filled = slot->get().has_value();
+  ioc.stop();
+  runtime.join();
+  std::filesystem::remove_all(folder);
+
+  ASSERT_TRUE(delivered);
+  EXPECT_TRUE(slot_filled);
+  EXPECT_EQ(fake.websockets_opened(), 1u);
+  const auto payloads = emitter->payloads();
+  EXPECT_EQ(std::count(payloads.begin(), payloads.end(),
+                       R"({"kind":"status","status":"connected","region":"EUW"})"),
+            1);
+  for (const auto& payload : payloads) {
+    EXPECT_EQ(payload.find(R"("kind":"champSelect")"), std::string::npos) << payload;
+    EXPECT_NE(payload, kDisconnected);
   }
 }
 

@@ -68,16 +68,17 @@ std::size_t count_chars(std::string_view text) {
 }
 
 std::string clean_text(std::string_view text, std::size_t limit) {
-  const auto chars = decode(text);
-  std::size_t begin = 0;
-  std::size_t end = chars.size();
-  while (begin < end && is_white_space(chars[begin])) ++begin;
-  while (end > begin && is_white_space(chars[end - 1])) --end;
-  std::vector<char32_t> kept;
-  for (std::size_t i = begin; i < end && kept.size() < limit; ++i) {
-    if (!is_control(chars[i])) kept.push_back(chars[i]);
+  // Controls go before the trim: a blank hidden between two of them would otherwise survive it
+  // and, behind a prefix, read as part of the prefix.
+  std::vector<char32_t> visible;
+  for (char32_t c : decode(text)) {
+    if (!is_control(c)) visible.push_back(c);
   }
-  return encode(kept, 0, kept.size());
+  std::size_t begin = 0;
+  std::size_t end = visible.size();
+  while (begin < end && is_white_space(visible[begin])) ++begin;
+  while (end > begin && is_white_space(visible[end - 1])) --end;
+  return encode(visible, begin, std::min(end, begin + limit));
 }
 
 std::string keep_chars(std::string_view text, std::size_t limit) {

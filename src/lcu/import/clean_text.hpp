@@ -5,8 +5,8 @@
 
 namespace lark::lcu {
 
-// The cleaning rule for every text written into the League client: trim the White_Space at both
-// ends, then drop the control characters (U+0000..U+001F, U+007F..U+009F), then keep the first
+// The cleaning rule for every text written into the League client: drop the control characters
+// (U+0000..U+001F, U+007F..U+009F), then trim the White_Space at both ends, then keep the first
 // `limit` characters. Characters are Unicode scalar values. The result may be empty.
 std::string clean_text(std::string_view text, std::size_t limit);
 

@@ -53,10 +53,7 @@ MainWindow::MainWindow(const WindowSettings& settings, void* web_view_widget,
   hints.min_width = settings.min_width;
   hints.min_height = settings.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  if (web_view_widget != nullptr) {
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_widget));
-    gtk_widget_show(GTK_WIDGET(web_view_widget));
-  }
+  set_content(web_view_widget);
   g_signal_connect(window, "delete-event", G_CALLBACK(&Impl::on_delete), impl_.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&Impl::on_destroy), impl_.get());
   g_signal_connect(window, "window-state-event", G_CALLBACK(&Impl::on_state), impl_.get());
@@ -70,6 +67,12 @@ MainWindow::~MainWindow() {
     if (child) gtk_container_remove(GTK_CONTAINER(impl_->window), child);
     gtk_widget_destroy(impl_->window);
   }
+}
+
+void MainWindow::set_content(void* web_view_widget) {
+  if (impl_->window == nullptr || web_view_widget == nullptr) return;
+  gtk_container_add(GTK_CONTAINER(impl_->window), GTK_WIDGET(web_view_widget));
+  gtk_widget_show(GTK_WIDGET(web_view_widget));
 }
 
 void MainWindow::show() {

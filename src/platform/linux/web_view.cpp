@@ -80,15 +80,8 @@ struct WebView::Impl {
     GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     const bool own_host = parsed != nullptr && g_strcmp0(g_uri_get_host(parsed), kHost) == 0;
     if (parsed) g_uri_unref(parsed);
-    std::optional<AssetResponse> asset;
-    if (own_host && self->options.assets) {
-      std::string wanted = (path == nullptr || *path == '\0') ? "/" : path;
-      asset = self->options.assets->lookup(wanted);
-    }
-    if (!asset) {
-      asset = AssetResponse{404, "not found", "text/plain; charset=utf-8", {}};
-    }
-    finish_with(request, *asset);
+    finish_with(request, answer_asset_request(own_host ? self->options.assets.get() : nullptr,
+                                              path == nullptr ? "" : path));
   }
 
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -18,6 +18,7 @@
 #include "platform/windows/autostart.hpp"
 #include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
+#include "platform/windows/start_failure_box.hpp"
 #include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
@@ -95,6 +96,7 @@ int run(int, char**) {
                         std::string(lcu::league_root_pem()), facility_context);
   options.start_client_link = [](Shell& shell) { start_client_link(shell); };
   options.web.developer_tools = context.mainWindow().devtools.value_or(false);
+  options.start_failure_notice = windows::show_start_failure_box;
   const int code = run_app_shell(std::move(options), *facility_context, [&instance](Shell& shell) {
     // As the tray's show item does it: shown, restored and brought to the front.
     instance.serve([&shell](const std::string&) { shell.show_main_window(); });

@@ -5,12 +5,14 @@
 #include <stdexcept>
 
 #include "platform/windows/app_icon.hpp"
+#include "platform/windows/child_window.hpp"
 #include "windows_text/wide_text.hpp"
 
 namespace lark::platform {
 
 struct MainWindow::Impl {
   HWND hwnd = nullptr;
+  HWND content = nullptr;  // the web view's child window
   HICON big_icon = nullptr, small_icon = nullptr;
   SIZE min_frame{};
   std::function<host::CloseAction()> decide_close;
@@ -43,8 +45,37 @@ struct MainWindow::Impl {
               break;
           }
           return 0;
+        // The content fills the client area; it is hidden while the window is minimised or
+        // hidden, so the view can stop drawing.
+        case WM_SIZE:
+          if (self->content != nullptr) {
+            if (wparam == SIZE_MINIMIZED) {
+              ShowWindow(self->content, SW_HIDE);
+            } else {
+              MoveWindow(self->content, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
+              const bool shown = (GetWindowLongW(self->content, GWL_STYLE) & WS_VISIBLE) != 0;
+              if (!shown && IsWindowVisible(hwnd)) ShowWindow(self->content, SW_SHOWNA);
+            }
+          }
+          break;
+        case WM_SHOWWINDOW:
+          if (self->content != nullptr && lparam == 0) {
+            ShowWindow(self->content, wparam && !IsIconic(hwnd) ? SW_SHOWNA : SW_HIDE);
+          }
+          break;
+        case WM_MOVE:
+          if (self->content != nullptr) SendMessageW(self->content, windows::kParentMovedMessage, 0, 0);
+          break;
+        // Activation focuses the window; the keyboard belongs to the page inside it.
+        case WM_SETFOCUS:
+          if (self->content != nullptr) {
+            SetFocus(self->content);
+            return 0;
+          }
+          break;
         case WM_DESTROY:
           self->hwnd = nullptr;
+          self->content = nullptr;
           SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
           if (self->on_closed) self->on_closed();
           return 0;
@@ -99,9 +130,17 @@ MainWindow::MainWindow(const WindowSettings& settings, void* web_view_widget,
   if (impl_->big_icon) SendMessageW(impl_->hwnd, WM_SETICON, ICON_BIG, (LPARAM)impl_->big_icon);
   if (impl_->small_icon)
     SendMessageW(impl_->hwnd, WM_SETICON, ICON_SMALL, (LPARAM)impl_->small_icon);
-  if (web_view_widget != nullptr) {
-    SetParent(static_cast<HWND>(web_view_widget), impl_->hwnd);
-  }
+  set_content(web_view_widget);
+}
+
+void MainWindow::set_content(void* web_view_widget) {
+  if (impl_->hwnd == nullptr || web_view_widget == nullptr) return;
+  impl_->content = static_cast<HWND>(web_view_widget);
+  if (GetParent(impl_->content) != impl_->hwnd) SetParent(impl_->content, impl_->hwnd);
+  RECT client{};
+  GetClientRect(impl_->hwnd, &client);
+  MoveWindow(impl_->content, 0, 0, client.right, client.bottom, TRUE);
+  if (IsWindowVisible(impl_->hwnd) && !IsIconic(impl_->hwnd)) ShowWindow(impl_->content, SW_SHOWNA);
 }
 
 MainWindow::~MainWindow() {

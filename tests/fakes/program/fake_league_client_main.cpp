@@ -14,7 +14,10 @@
 // program under test shows what it should).
 //
 // Misbehaviour is scripted in the scenario: routes answer any status or raw body (a 5xx, an empty
-// or non-JSON body, a record with a null field), and frames may freeze the fake, send a close frame
+// or non-JSON body, a record with a null field), answer only after "delayMs" (longer than the
+// client waits: never), or fail for "failForMs" after the lockfile is written (with "failStatus",
+// 503 unless given, and an empty body) and answer normally from then on, printing
+// "healed: <path>" at that moment; frames may freeze the fake, send a close frame
 // and hold the connection, grow an event past a size, or break UTF-8. A frame with "onPlays" is
 // played only to the clients of those plays (1 is the first client that subscribes).
 //
@@ -31,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -206,10 +210,25 @@ int main(int argc, char** argv) {
     options.certificate =
         lark::fakes::FakeServerCertificate{certs.good_leaf.certificate, certs.good_leaf.key};
     FakeLeagueClient fake(options);
+    // Routes that fail for a while: their good answer goes in once the time has passed.
+    struct Outage {
+      std::string method, path;
+      FakeRoute healthy;
+      std::chrono::milliseconds lasting;
+    };
+    std::vector<Outage> outages;
     for (const auto& route : scenario.value("routes", nlohmann::json::array())) {
-      fake.set_route(route.value("method", "GET"), route.at("path").get<std::string>(),
-                     FakeRoute{route.value("status", 200u), body_text(route),
-                               std::chrono::milliseconds(route.value("delayMs", 0))});
+      const std::string method = route.value("method", "GET");
+      const std::string path = route.at("path").get<std::string>();
+      const FakeRoute answer{route.value("status", 200u), body_text(route),
+                             std::chrono::milliseconds(route.value("delayMs", 0))};
+      const long fail_ms = route.value("failForMs", 0L);
+      if (fail_ms > 0) {
+        fake.set_route(method, path, FakeRoute{route.value("failStatus", 503u), ""});
+        outages.push_back({method, path, answer, std::chrono::milliseconds(fail_ms)});
+      } else {
+        fake.set_route(method, path, answer);
+      }
     }
     if (account) {
       // A scenario may narrow the account's rune page slots ({"account": {"ownedPageCount": N}}).
@@ -250,11 +269,29 @@ int main(int argc, char** argv) {
     lark::fakes::write_lockfile(lockfile_dir, fake.port(), password);
     std::cout << "lockfile: " << (std::filesystem::path(lockfile_dir) / "lockfile").string() << "\n"
               << std::flush;
+    const auto outage_start = std::chrono::steady_clock::now();
+    auto heal_when_due = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = outages.begin(); it != outages.end();) {
+        if (now - outage_start < it->lasting) {
+          ++it;
+          continue;
+        }
+        fake.set_route(it->method, it->path, it->healthy);
+        std::cout << "healed: " << it->path << "\n" << std::flush;
+        it = outages.erase(it);
+      }
+    };
+    // What the fake checks between its waits, which are at most 200 ms long.
+    auto tick = [&] {
+      freeze_when_asked();
+      heal_when_due();
+    };
 
     std::size_t subscriptions_seen = 0;
     for (long played = 0; !g_stop && (plays == 0 || played < plays);) {
       // Every client subscribes to the four followed resources before it reads.
-      freeze_when_asked();
+      tick();
       if (!fake.wait_for_websocket_messages(subscriptions_seen + 4, 200ms)) continue;
       subscriptions_seen = fake.websocket_messages().size();
       const std::size_t opened = fake.websockets_opened();
@@ -278,7 +315,7 @@ int main(int argc, char** argv) {
         if (!part.gate.empty() && !gate_dir.empty()) {
           const auto file = std::filesystem::path(gate_dir) / part.gate;
           while (!g_stop && !ended && !std::filesystem::exists(file)) {
-            freeze_when_asked();
+            tick();
             ended = fake.wait_for_websocket_end(100ms);
           }
           if (g_stop || ended) break;
@@ -286,7 +323,7 @@ int main(int argc, char** argv) {
         }
         fake.push_frames(std::move(part.frames));
       }
-      while (!g_stop && !ended && !fake.wait_for_websocket_end(200ms)) freeze_when_asked();
+      while (!g_stop && !ended && !fake.wait_for_websocket_end(200ms)) tick();
     }
     std::filesystem::remove(std::filesystem::path(lockfile_dir) / "lockfile");
   } catch (const std::exception& e) {

@@ -3,6 +3,10 @@
 # one program run per case, each found through the lockfile in an injected Wine prefix:
 #   startup  the start-up reads answer an empty body, a 503 and a record with a null field: the
 #            session stays up and the events that follow show champion select;
+#   unanswered  the champion-select start-up read is taken and never answered: one session stays
+#            up, the page never leaves "connected" and the events show champion select;
+#   region   the region answers 503 for its first 20 s: the page is connected within about 3 s of
+#            the region answering again, not at the end of a back-off wait;
 #   frozen   the client stops answering while its connections stay open: the page leaves champion
 #            select within the quiet limit and shows it again once the client answers;
 #   stale    a dead client's lockfile stays 24 s (longer if the page is slow to load) before the new
@@ -61,6 +65,33 @@ in_champ_select || fail "the page left champion select"
 shot startup
 stop
 
+# A start-up read that is never answered: the session is kept, so "connected" is published once
+# and never followed by the search while the events flow.
+start unanswered fault-startup-unanswered.json
+wait_for 600 in_champ_select || fail "the page never showed champion select"
+sleep 8
+in_champ_select || fail "the page left champion select"
+[ "$(plays)" = 1 ] || fail "the session was opened $(plays) times"
+grep '^page-text: ' "$case_dir/program.out" | sed -n '/[Cc]onnected to/,$p' | grep -qi 'looking for the lol client' &&
+  fail "the page went back to searching after it was connected"
+shot unanswered
+stop
+
+# The region fails for 20 s: the session asks again within itself, so it opens soon after.
+start region fault-region-outage.json
+wait_for 300 grep -q '^healed: ' "$case_dir/fake.out" || fail "the fake's region never healed"
+healed_at=$(now)
+# The fake prints both lines from one thread, so their order is the order of the events even when
+# this script polls late.
+grep -E '^(healed: |playing the scenario)' "$case_dir/fake.out" | head -1 | grep -q '^healed: ' ||
+  fail "a session opened while the region failed"
+wait_for 100 grep -q 'playing the scenario' "$case_dir/fake.out" || fail "no session opened after the region healed"
+region_subscribed_after=$(elapsed "$healed_at" "$(now)")
+wait_for 100 in_champ_select || fail "the page never showed champion select"
+region_shown_after=$(elapsed "$healed_at" "$(now)")
+shot region
+stop
+
 # A frozen client: noticed within the quiet limit, followed again once it answers.
 start frozen champ-select-stays.json --freeze-on-usr1 7000
 wait_for 600 in_champ_select || fail "the page never showed champion select"
@@ -94,9 +125,12 @@ stop
 {
   echo "frozen client: page searching after ${lost_after} s (quiet limit ${quiet_ms} ms), champion select again after ${back_after} s"
   echo "new lockfile over a stale one: subscribed after ${subscribed_after} s, champion select shown after ${shown_after} s"
+  echo "region healed after 20 s: subscribed after ${region_subscribed_after} s, champion select shown after ${region_shown_after} s"
 } | tee "$out/timings.txt"
 awk -v t="$lost_after" -v q="$quiet_ms" 'BEGIN { exit !(t < q / 1000 + 4) }' ||
   fail "the frozen client was noticed only after ${lost_after} s"
 awk -v t="$subscribed_after" 'BEGIN { exit !(t < 4) }' ||
   fail "the new lockfile was tried only after ${subscribed_after} s"
+awk -v t="$region_subscribed_after" 'BEGIN { exit !(t < 3.5) }' ||
+  fail "the session opened only ${region_subscribed_after} s after the region healed"
 echo "client faults passed: screenshots in $out"

@@ -1,6 +1,8 @@
 #!/bin/bash
-# The Windows program without a web view: it ends at start-up with exit code 101 and the
-# start-up failure line. Usage: startup.test.sh larkspiral.exe
+# The Windows program where no WebView2 Runtime is installed (a fresh Wine prefix): it ends at
+# start-up with exit code 101 and the failure line naming the missing runtime; with its error
+# output captured it shows no message box, so nothing waits for a click.
+# Usage: startup.test.sh larkspiral.exe
 set -uo pipefail
 here=$(dirname "$0")
 err=$(mktemp)
@@ -9,5 +11,6 @@ trap 'rm -f "$err"' EXIT
 code=$?
 cat "$err" >&2
 [ "$code" = 101 ] || { echo "exit code $code, expected 101" >&2; exit 1; }
-grep -q "^error while running Larkspiral: no web view" "$err" || { echo "no start-up failure line" >&2; exit 1; }
+grep -q "^error while running Larkspiral: the Microsoft Edge WebView2 Runtime is missing" "$err" ||
+  { echo "no start-up failure line" >&2; exit 1; }
 echo "ended at start-up with 101 and the failure line"
