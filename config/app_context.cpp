@@ -42,11 +42,6 @@ bool valid_identifiers(std::string_view text) {
   }
 }
 
-std::uint32_t big_endian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-
 // The first line of an exception's text, so the failure stays one line.
 std::string first_line(const char* text) {
   std::string line(text);
@@ -116,26 +111,9 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
   return version;
 }
 
-std::optional<WindowIcon> load_default_window_icon(std::span<const std::uint8_t> png) {
-  static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  const char* error = nullptr;
-  // Signature, then the IHDR chunk: length 13, type, width, height.
-  if (png.size() < 8 + 8 + 13 || std::memcmp(png.data(), kSignature, 8) != 0) {
-    error = "not a PNG image";
-  } else if (big_endian32(png.data() + 8) != 13 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
-    error = "the PNG image has no header chunk";
-  } else {
-    const std::uint32_t width = big_endian32(png.data() + 16);
-    const std::uint32_t height = big_endian32(png.data() + 20);
-    if (width == 0 || height == 0) {
-      error = "the PNG image is empty";
-    } else {
-      return WindowIcon{png, width, height};
-    }
-  }
+void warn_default_window_icon(std::string_view error) {
   std::cerr << "failed to load the default window icon from the application icon resource: "
-            << error << '\n';
-  return std::nullopt;
+            << error << std::endl;
 }
 
 AppContext build_app_context(EmbeddedAssets assets) {
@@ -157,7 +135,7 @@ AppContext build_app_context(EmbeddedAssets assets) {
   AppContext context;
   context.settings = std::move(settings);
   context.assets = std::make_shared<const EmbeddedAssets>(std::move(assets));
-  context.defaultWindowIcon = load_default_window_icon(application_icon_png());
+  context.defaultWindowIcon = load_default_window_icon();
 
   std::optional<SemanticVersion> version = parse_semantic_version(program_version());
   if (!version) throw std::logic_error("the program's version is not a semantic version");

@@ -68,9 +68,9 @@ struct PackageInfo {
   std::string_view packageName;
 };
 
-// The default window icon as an embedded PNG; decoded where the window is made.
+// The default window icon: RGBA, 4 bytes a pixel, the top row first.
 struct WindowIcon {
-  std::span<const std::uint8_t> png;
+  std::vector<std::uint8_t> rgba;
   std::uint32_t width = 0, height = 0;
 };
 
@@ -85,10 +85,12 @@ struct AppContext {
   const WindowConfig& mainWindow() const { return settings.windows.front(); }
 };
 
-// The icon resource of the program; the PNG's size is read from its header. Absent (with a
-// warning on standard error) when the bytes are not a PNG.
-std::optional<WindowIcon> load_default_window_icon(std::span<const std::uint8_t> png);
-std::span<const std::uint8_t> application_icon_png();
+// The program's own icon as its system gives it (Windows: icon group 32512 of the program file at
+// the system's icon size; Linux: the picture built into the program). Absent, after
+// `warn_default_window_icon`, when it cannot be read.
+std::optional<WindowIcon> load_default_window_icon();
+// The warning on standard error; the program goes on without the icon.
+void warn_default_window_icon(std::string_view error);
 
 // Base64 of the minisign public-key file that update packages are signed with (a build setting).
 std::string_view updater_pubkey();

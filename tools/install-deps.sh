@@ -10,6 +10,7 @@ runtime_pkgs=(
   libboost1.81-dev libssl-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   libbrotli-dev nodejs npm openssl
+  librsvg2-bin python3
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the program for the current user, or removes it again: the program file, its desktop
-# entry (so it shows in the desktop's application menu) and its icon.
+# entry (so it shows in the desktop's application menu) and its icon at the usual hicolor sizes.
 # Usage: tools/install.sh install PREFIX PROGRAM | tools/install.sh uninstall PREFIX
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +17,10 @@ fi
 prefix=${prefix%/}
 bin=$prefix/bin/larkspiral
 entry=$prefix/share/applications/$id.desktop
-icon=$prefix/share/icons/hicolor/64x64/apps/$id.png
+icons=$prefix/share/icons/hicolor
+icon_sizes="16 24 32 48 64 256"
+icon_files=("$icons/scalable/apps/$id.svg")
+for n in $icon_sizes; do icon_files+=("$icons/${n}x${n}/apps/$id.png"); done
 autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart/$id.desktop
 
 # Written beside the target and renamed over it, so a running copy keeps its own file.
@@ -32,16 +35,23 @@ if [ "$action" = uninstall ]; then
   # An autostart entry that starts this install would start nothing any more.
   if [ -f "$autostart" ] && grep -qF "Exec=$bin " "$autostart" 2>/dev/null; then rm -f "$autostart"; fi
   if [ -f "$autostart" ] && grep -qF "Exec=\"$bin\" " "$autostart" 2>/dev/null; then rm -f "$autostart"; fi
-  rm -f "$bin" "$entry" "$icon"
-  echo "removed $bin, $entry and $icon"
+  rm -f "$bin" "$entry" "${icon_files[@]}"
+  echo "removed $bin, $entry and its icons under $icons"
   exit 0
 fi
 
 [ -f "$program" ] && [ -x "$program" ] || fail "no program at '$program' (build it first)"
 exec_path=$bin
 [[ $bin == *" "* ]] && exec_path="\"$bin\""
-desktop=$(mktemp)
-trap 'rm -f "$desktop"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+desktop=$scratch/entry.desktop
+# The icon by its name where the desktop looks for icons (the data folders); elsewhere by its path.
+icon=$icons/256x256/apps/$id.png
+data_dirs=":${XDG_DATA_HOME:-$HOME/.local/share}:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:"
+case $data_dirs in *":$prefix/share:"* | *":$prefix/share/:"*) icon=$id ;; esac
+"$here/tools/make-icons.sh" "$here/data/icons/larkspiral.svg" "$scratch/icons" ||
+  fail "cannot render the icons"
 cat >"$desktop" <<ENTRY
 [Desktop Entry]
 Type=Application
@@ -54,7 +64,12 @@ Terminal=false
 Categories=Game;Utility;
 ENTRY
 put "$program" "$bin" 755 || fail "cannot write $bin"
-put "$here/data/icons/larkspiral-64.png" "$icon" 644 || fail "cannot write $icon"
+put "$here/data/icons/larkspiral.svg" "$icons/scalable/apps/$id.svg" 644 ||
+  fail "cannot write the icons under $icons"
+for n in $icon_sizes; do
+  put "$scratch/icons/larkspiral-$n.png" "$icons/${n}x${n}/apps/$id.png" 644 ||
+    fail "cannot write the icons under $icons"
+done
 put "$desktop" "$entry" 644 || fail "cannot write $entry"
 command -v update-desktop-database >/dev/null && update-desktop-database -q "$(dirname "$entry")" 2>/dev/null || true
 echo "installed $bin with its menu entry $entry"

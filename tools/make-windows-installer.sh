@@ -8,8 +8,8 @@ build=${1:-build-windows}
 version=$(sed -n 's/^LARK_VERSION:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "no version in $build/CMakeCache.txt: run make windows first" >&2; exit 1; }
 program="$build/larkspiral.exe"
-icon="$build/src/platform/windows/larkspiral.ico"
 [ -f "$program" ] || { echo "no $program: run make windows first" >&2; exit 1; }
+icon="$build/larkspiral.ico"
 [ -f "$icon" ] || { echo "no $icon: run make windows first" >&2; exit 1; }
 out="$(realpath "$build")/Larkspiral-$version-setup.exe"
 makensis -V2 -DVERSION="$version" -DPROGRAM="$(realpath "$program")" -DICON="$(realpath "$icon")" \

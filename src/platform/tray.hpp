@@ -27,8 +27,8 @@ struct TrayIcon {
   std::vector<std::uint8_t> argb;
 };
 
-// Decodes a PNG into a tray icon; nothing when the bytes are no image.
-std::optional<TrayIcon> tray_icon_from_png(std::span<const std::uint8_t> png);
+// The tray's form of an RGBA picture (4 bytes a pixel, top row first).
+TrayIcon tray_icon_from_rgba(std::span<const std::uint8_t> rgba, int width, int height);
 
 class Tray : public host::TrayLabels {
  public:

@@ -44,10 +44,6 @@ TEST(AppContext, IdentityWindowUpdaterAndAuthority) {
   EXPECT_EQ(s.build.devUrl, "http://localhost:1420/");
   EXPECT_EQ(s.bundle.icons.size(), 5u);
 
-  ASSERT_TRUE(context.defaultWindowIcon);
-  EXPECT_EQ(context.defaultWindowIcon->width, 64u);
-  EXPECT_EQ(context.defaultWindowIcon->height, 64u);
-
   ASSERT_TRUE(context.assets);
   EXPECT_TRUE(context.assets->lookup("/index.html"));
   EXPECT_EQ(context.authority.catalog.size(), 13u);
@@ -56,17 +52,10 @@ TEST(AppContext, IdentityWindowUpdaterAndAuthority) {
   EXPECT_EQ(s.security.csp, content_security_policy(server_origin(), static_origin()));
 }
 
-TEST(AppContext, SemanticVersionsAndIconBytes) {
+TEST(AppContext, SemanticVersions) {
   EXPECT_EQ(parse_semantic_version("1.22.3-rc.1+b5"), (SemanticVersion{1, 22, 3, "rc.1", "b5"}));
   for (const char* bad : {"", "1.2", "1.2.x", "01.2.3", "1.2.3-", "1.2.3+", "-1.2.3", "1..3"})
     EXPECT_FALSE(parse_semantic_version(bad)) << bad;
-
-  static const std::uint8_t notPng[] = {'G', 'I', 'F', '8', '9', 'a'};
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(load_default_window_icon(notPng));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "failed to load the default window icon from the application icon resource: not a PNG "
-            "image\n");
 }
 
 TEST(ContextThreadDeathTest, AFailingBuilderEndsWithExit101AndOneLine) {

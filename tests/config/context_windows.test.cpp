@@ -26,5 +26,19 @@ TEST(ContextThread, RunsTheBuilderOnAnEightMebibyteStack) {
   EXPECT_EQ(context.mainWindow().label, "main");
 }
 
+// This test program carries no icon resource: the context goes without the icon after the
+// warning, as a program file stripped of its icon would.
+TEST(AppContext, WithoutTheIconResourceTheIconIsAbsentAfterAWarning) {
+  testing::internal::CaptureStderr();
+  const std::optional<WindowIcon> icon = load_default_window_icon();
+  const std::string warning = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(icon);
+  EXPECT_EQ(warning.rfind("failed to load the default window icon from the application icon "
+                          "resource: the program file has no icon resource 32512",
+                          0),
+            0u)
+      << warning;
+}
+
 }  // namespace
 }  // namespace lark::config

@@ -18,20 +18,20 @@
 #include "platform/client_link.hpp"
 #include "platform/linux/secret_store.hpp"
 #include "platform/shell.hpp"
+#include "platform/single_instance.hpp"
 
 namespace lark::platform {
 namespace {
 
 void set_default_window_icon(const config::WindowIcon& icon) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (loader == nullptr) return;
-  if (gdk_pixbuf_loader_write(loader, icon.png.data(), icon.png.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
-      gtk_window_set_default_icon(pixbuf);
-    }
-  }
-  g_object_unref(loader);
+  GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height),
+                                                static_cast<int>(icon.width) * 4);
+  g_bytes_unref(pixels);
+  gtk_window_set_default_icon(pixbuf);
+  g_object_unref(pixbuf);
 }
 
 // The League client's root certificate. The end-to-end build alone may trust a test root instead,
@@ -160,11 +160,29 @@ std::shared_ptr<facilities::FacilityContext> make_facilities(
   return out;
 }
 
+// A later start's request: shown, restored and focused as the tray's show item does it, with the
+// later start's token so the window manager lets the window take the focus.
+void serve_later_starts(SingleInstance& instance, Shell& shell) {
+  instance.serve([&shell](const std::string& token) {
+    if (!token.empty()) {
+      if (auto* window = static_cast<GtkWidget*>(shell.window().widget())) {
+        gtk_window_set_startup_id(GTK_WINDOW(window), token.c_str());
+      }
+    }
+    shell.show_main_window();
+  });
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
   // The arguments are kept as the process got them, before GTK takes its own out.
   std::vector<std::string> args(argv, argv + argc);
+
+  // Before the window and the client link: a later start hands over to the running program.
+  InstanceClaim claim = claim_single_instance(std::string(kAppIdentifier), args);
+  if (!claim.instance) return claim.exit_code;
+  SingleInstance& instance = *claim.instance;
 
   // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
   config::AppContext context =
@@ -184,6 +202,13 @@ int run(int argc, char** argv) {
             << std::endl;
 #endif
   auto facility_context = make_facilities(context, program);
+  // The restarted program must find the instance free, or it would hand over to this one.
+  facility_context->restart = [restart = facility_context->restart, &instance] {
+    instance.release();
+    std::string why = restart();
+    instance.reclaim();
+    return why;
+  };
 
   ShellOptions options =
       app_shell_options(context, std::move(args), std::make_shared<SecretServiceStore>(),
@@ -199,17 +224,21 @@ int run(int argc, char** argv) {
 #endif
   if (context.defaultWindowIcon) {
     set_default_window_icon(*context.defaultWindowIcon);
-    options.tray_icon = tray_icon_from_png(context.defaultWindowIcon->png);
+    options.tray_icon = tray_icon_from_rgba(context.defaultWindowIcon->rgba,
+                                            static_cast<int>(context.defaultWindowIcon->width),
+                                            static_cast<int>(context.defaultWindowIcon->height));
   }
 
+  const int code = run_app_shell(std::move(options), *facility_context, [&instance](Shell& shell) {
+    serve_later_starts(instance, shell);
 #ifdef LARK_E2E_BUILD
-  return run_app_shell(std::move(options), *facility_context, [](Shell& shell) {
     schedule_page_text_dump(shell);
     schedule_page_script(shell);
-  });
-#else
-  return run_app_shell(std::move(options), *facility_context);
 #endif
+  });
+  // The shell is gone: a request that still comes in finds nothing to show.
+  instance.serve({});
+  return code;
 }
 
 }  // namespace lark::platform

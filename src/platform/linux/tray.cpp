@@ -130,37 +130,13 @@ unsigned next_item_number() {
 
 }  // namespace
 
-std::optional<TrayIcon> tray_icon_from_png(std::span<const std::uint8_t> png) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (loader == nullptr) return std::nullopt;
-  std::optional<TrayIcon> out;
-  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf != nullptr && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
-        gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {
-      TrayIcon icon;
-      icon.width = gdk_pixbuf_get_width(pixbuf);
-      icon.height = gdk_pixbuf_get_height(pixbuf);
-      const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-      const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-      const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-      const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-      icon.argb.reserve(static_cast<std::size_t>(icon.width) * icon.height * 4);
-      for (int y = 0; y < icon.height; ++y) {
-        const guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < icon.width; ++x) {
-          const guint8* p = row + static_cast<std::ptrdiff_t>(x) * channels;
-          icon.argb.insert(icon.argb.end(), {alpha ? p[3] : guint8(255), p[0], p[1], p[2]});
-        }
-      }
-      out = std::move(icon);
-    }
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
+TrayIcon tray_icon_from_rgba(std::span<const std::uint8_t> rgba, int width, int height) {
+  TrayIcon icon{width, height, {}};
+  icon.argb.reserve(rgba.size());
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    icon.argb.insert(icon.argb.end(), {rgba[i + 3], rgba[i], rgba[i + 1], rgba[i + 2]});
   }
-  g_object_unref(loader);
-  return out;
+  return icon;
 }
 
 struct Tray::Impl {

@@ -14,6 +14,8 @@
 #include "lcu/league_root.hpp"
 #include "platform/app_shell.hpp"
 #include "platform/client_link.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/web_view.hpp"
 #include "platform/windows/autostart.hpp"
 #include "platform/windows/secret_store.hpp"
 #include "platform/windows/setup_program.hpp"
@@ -75,6 +77,11 @@ int run(int, char**) {
   // The arguments as UTF-8 from the wide command line (the C runtime's are in the ANSI code page).
   const facilities::RestartCommand self = facilities::current_restart_command(*program);
 
+  // Before the window and the client link: a later start hands over to the running program.
+  InstanceClaim claim = claim_single_instance(std::string(kAppIdentifier), self.argv);
+  if (!claim.instance) return claim.exit_code;
+  SingleInstance& instance = *claim.instance;
+
   // Built on a thread of its own with an 8 MiB stack; a failure there ends the process with 101.
   config::AppContext context =
       config::build_app_context_on_thread(config::embedded_interface_files());
@@ -83,8 +90,13 @@ int run(int, char**) {
   // (or its folder stays until the next start).
   windows::remove_stale_update_folders();
   auto facility_context = make_facilities(context, self);
-  facility_context->restart = [self]() -> std::string {
-    if (auto why = windows::start_process(self)) return *why;
+  // The restarted program must find the instance free, or it would hand over to this one.
+  facility_context->restart = [self, &instance]() -> std::string {
+    instance.release();
+    if (auto why = windows::start_process(self)) {
+      instance.reclaim();
+      return *why;
+    }
     // The process ends here, outside the event loop that would take the tray icon away.
     windows::remove_tray_icons();
     ExitProcess(0);
@@ -96,7 +108,13 @@ int run(int, char**) {
   options.start_client_link = [](Shell& shell) { start_client_link(shell); };
   options.web.developer_tools = context.mainWindow().devtools.value_or(false);
   options.start_failure_notice = windows::show_start_failure_box;
-  return run_app_shell(std::move(options), *facility_context);
+  const int code = run_app_shell(std::move(options), *facility_context, [&instance](Shell& shell) {
+    // As the tray's show item does it: shown, restored and brought to the front.
+    instance.serve([&shell](const std::string&) { shell.show_main_window(); });
+  });
+  // The shell is gone: a request that still comes in finds nothing to show.
+  instance.serve({});
+  return code;
 }
 
 }  // namespace lark::platform

@@ -56,10 +56,12 @@ grep -q 'dropped a call from the page with an invalid invoke key: received "0000
   fail "the wrong key left no line on the error output"
 
 # The restart replaces the process (same id) with the same program, which loads the page again.
-for _ in $(seq 1 600); do grep -q 'restarted-run' <<<"$(shown)" && break; sleep 0.1; done
+# Its page moves on to another origin 800 ms later, so any page text since then counts.
+restarted() { grep '^page-text: ' "$log" | grep -q 'restarted-run'; }
+for _ in $(seq 1 600); do restarted && break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null || fail "the program ended instead of restarting"
 [ "$(grep -c '^Larkspiral 0.1.0 running from' "$log")" = 2 ] || fail "the program did not start again"
-grep -q 'restarted-run' <<<"$(shown)" || fail "the restarted program never ran its page"
+restarted || fail "the restarted program never ran its page"
 [ -f "$entry" ] && fail "the restarted run did not switch autostart off"
 
 # A page of another origin holding the right key is refused.

@@ -52,6 +52,9 @@ bus=$(cut -d' ' -f1 "$out/items" | head -1)
 [ -n "$bus" ] || fail "the tray icon never registered"
 sleep 3
 [ "$("$xwindow" state Larkspiral)" = unmapped ] || fail "the minimized window is mapped"
+# The default window icon is the tray's picture: 64 x 64, four bytes a pixel.
+icon=$("$trayhost" icon "$bus") || fail "the icon has no pixmap"
+[ "$icon" = "64x64 16384" ] || fail "the tray icon's pixmaps: $icon"
 "$trayhost" activate "$bus" || fail "the icon did not answer Activate"
 wait_state viewable 10 || fail "a left click did not show the window"
 "$trayhost" menu "$bus" >"$out/menu" || fail "no menu"

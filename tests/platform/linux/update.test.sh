@@ -30,9 +30,16 @@ make -s -C "$src" install PREFIX="$prefix" PROGRAM="$program" >"$out/install.out
 cmp -s "$installed" "$program" || fail "make install did not install the program"
 grep -qx "Exec=$installed" "$prefix/share/applications/app.larkspiral.desktop.desktop" ||
   fail "no menu entry that starts $installed"
-grep -qx "Icon=$prefix/share/icons/hicolor/64x64/apps/app.larkspiral.desktop.png" \
+# This prefix is outside the desktop's data folders, so the entry names the icon by its path.
+grep -qx "Icon=$prefix/share/icons/hicolor/256x256/apps/app.larkspiral.desktop.png" \
   "$prefix/share/applications/app.larkspiral.desktop.desktop" || fail "the menu entry has no icon"
-[ -s "$prefix/share/icons/hicolor/64x64/apps/app.larkspiral.desktop.png" ] || fail "no icon"
+icons=$prefix/share/icons/hicolor
+[ -s "$icons/scalable/apps/app.larkspiral.desktop.svg" ] || fail "no scalable icon"
+for n in 16 24 32 48 64 256; do
+  # The PNG header's width and height.
+  [ "$(od -An -tu1 -j16 -N8 "$icons/${n}x${n}/apps/app.larkspiral.desktop.png" | tr -s ' ')" = \
+    " 0 0 $((n / 256)) $((n % 256)) 0 0 $((n / 256)) $((n % 256))" ] || fail "no $n-pixel icon"
+done
 
 minisign -G -W -p "$out/test.pub" -s "$out/test.key" >/dev/null || fail "cannot make a key pair"
 minisign -G -W -p "$out/other.pub" -s "$out/other.key" >/dev/null || fail "cannot make a key pair"
@@ -126,4 +133,5 @@ kill $pid; wait $pid 2>/dev/null
 make -s -C "$src" uninstall PREFIX="$prefix" >/dev/null || fail "make uninstall"
 [ -e "$installed" ] || [ -e "$prefix/share/applications/app.larkspiral.desktop.desktop" ] &&
   fail "make uninstall left files"
+[ -z "$(find "$prefix/share/icons" -type f 2>/dev/null)" ] || fail "make uninstall left icons"
 echo "update passed: screenshots in $out"

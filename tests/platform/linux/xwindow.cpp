@@ -5,6 +5,9 @@
 //   lark_xwindow resize <title> <width> <height>   exits 1 when no such window exists
 //   lark_xwindow hint <title>    prints the state the window asks to be mapped in: "iconic",
 //                                "normal" or "none" (what a window manager follows)
+//   lark_xwindow focused <title> prints "yes" when the keyboard focus is in that window, else "no"
+//   lark_xwindow unfocus <title> moves the keyboard focus away, to the root window
+//   lark_xwindow count <title>   prints how many windows have that title
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,6 +35,35 @@ Window find(Display* d, Window w, const std::string& title) {
   return found;
 }
 
+int count(Display* d, Window w, const std::string& title) {
+  int n = 0;
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    n += title == name ? 1 : 0;
+    XFree(name);
+  }
+  Window root, parent, *children = nullptr;
+  unsigned k = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &k)) return n;
+  for (unsigned i = 0; i < k; ++i) n += count(d, children[i], title);
+  if (children) XFree(children);
+  return n;
+}
+
+// True when `inner` is `outer` or lies inside it.
+bool within(Display* d, Window inner, Window outer) {
+  while (inner != 0 && inner != PointerRoot) {
+    if (inner == outer) return true;
+    Window root, parent, *children = nullptr;
+    unsigned k = 0;
+    if (!XQueryTree(d, inner, &root, &parent, &children, &k)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    inner = parent;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +80,25 @@ int main(int argc, char** argv) {
       XGetWindowAttributes(d, w, &a);
       std::puts(a.map_state == IsViewable ? "viewable" : "unmapped");
     }
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (what == "focused") {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    std::puts(w && within(d, focus, w) ? "yes" : "no");
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (what == "unfocus") {
+    XSetInputFocus(d, DefaultRootWindow(d), RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (what == "count") {
+    std::printf("%d\n", count(d, DefaultRootWindow(d), argv[2]));
     XCloseDisplay(d);
     return 0;
   }
