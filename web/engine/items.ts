@@ -14,7 +14,7 @@ import {
 import type { Confidence, Reason, SetupRow, TraitsMap } from './types';
 import { bucketSources, type EnemyBucket } from './enemy-buckets';
 import type { ItemRules } from './item-rules';
-import type { SetupInput } from './setup';
+import type { SetupInput } from './setup-input';
 
 export interface SituationalItem {
   itemId: number;

@@ -1,7 +1,7 @@
 import { SHARD_ROWS } from './setup-constants';
 import { bestSetupRow, contextAlternative, readId, rowStats, splitIds, type SetupRowSet, type SetupStats } from './setup-rows';
 import type { SetupRow } from './types';
-import type { SetupInput } from './setup';
+import type { SetupInput } from './setup-input';
 
 /** A rune tree of the static data; slot 0 is the keystone slot. */
 export interface RuneTree {

@@ -9,14 +9,9 @@ import { buildRunes, type RuneChoice, type RuneTree } from './runes';
 import { buildSkills, type SkillChoice } from './skills';
 import { buildSpells, type SpellChoice, type SummonerSpells } from './spells';
 import type { SetupRowSet } from './setup-rows';
+import type { SetupInput } from './setup-input';
 
-/** The setup's question: which champion, in which role, against whom. */
-export interface SetupInput {
-  championId: number;
-  role: Role;
-  laneOpponentId: number | null;
-  enemyChampionIds: number[];
-}
+export type { SetupInput } from './setup-input';
 
 /** The static setup data of one game version. */
 export interface StaticSetupData {

@@ -1,6 +1,6 @@
 import { BASIC_SKILLS, ULTIMATE_LEVELS, skillCap } from './setup-constants';
 import { bestSetupRow, contextAlternative, rowStats, type SetupRowSet, type SetupStats } from './setup-rows';
-import type { SetupInput } from './setup';
+import type { SetupInput } from './setup-input';
 
 export { skillCap };
 

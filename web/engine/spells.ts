@@ -1,7 +1,7 @@
 import { FLASH_SPELL_ID, SMITE_SPELL_ID } from './setup-constants';
 import { bestSetupRow, contextAlternative, readId, rowStats, splitIds, type SetupRowSet, type SetupStats } from './setup-rows';
 import type { Role } from './types';
-import type { SetupInput } from './setup';
+import type { SetupInput } from './setup-input';
 
 /** A summoner spell of the static data: `key` is its numeric id as decimal text. */
 export interface SummonerSpellEntry {
