@@ -2,11 +2,9 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -25,9 +23,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
-#include "fakes/test_certificates.hpp"
+#include "fakes/tls_server.hpp"
 
 namespace lark::fakes {
 
@@ -128,13 +125,8 @@ FakeFrame FakeFrame::invalid_utf8() {
   return text(event_text("/lol-gameflow/v1/gameflow-phase", "Update", "\"Lobby\xff\"", 0));
 }
 
-struct FakeLeagueClient::Impl {
+struct FakeLeagueClient::Impl : FakeTlsServer {
   FakeLeagueClientOptions options;
-  std::optional<asio::io_context> ioc{std::in_place};
-  asio::ssl::context tls{asio::ssl::context::tls_server};
-  std::unique_ptr<tcp::acceptor> acceptor;
-  std::uint16_t port = 0;
-  std::thread thread;
 
   // Shared with the test thread.
   mutable std::mutex mutex;
@@ -195,16 +187,6 @@ struct FakeLeagueClient::Impl {
     FakeFrame frame = std::move(frames.front());
     frames.pop_front();
     return frame;
-  }
-
-  asio::awaitable<void> accept_loop() {
-    while (true) {
-      boost::system::error_code ec;
-      tcp::socket socket =
-          co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) co_return;
-      asio::co_spawn(*ioc, serve(std::move(socket)), asio::detached);
-    }
   }
 
   // Holds a connection open without answering until the peer goes away.
@@ -504,15 +486,7 @@ struct FakeLeagueClient::Impl {
 FakeLeagueClient::FakeLeagueClient(FakeLeagueClientOptions options)
     : impl_(std::make_shared<Impl>()) {
   impl_->options = std::move(options);
-  FakeServerCertificate certificate;
-  if (impl_->options.certificate) {
-    certificate = *impl_->options.certificate;
-  } else {
-    const auto& certs = test_certificates();
-    certificate = {certs.good_leaf.certificate, certs.good_leaf.key};
-  }
-  impl_->tls.use_certificate_chain_file(certificate.certificate.string());
-  impl_->tls.use_private_key_file(certificate.key.string(), asio::ssl::context::pem);
+  impl_->use_certificate(impl_->options.certificate);
   SSL_CTX* ctx = impl_->tls.native_handle();
   const FakeTlsSettings& settings = impl_->options.tls;
   if ((settings.tls12_only && SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) != 1) ||
@@ -521,21 +495,16 @@ FakeLeagueClient::FakeLeagueClient(FakeLeagueClientOptions options)
       (!settings.groups.empty() && SSL_CTX_set1_groups_list(ctx, settings.groups.c_str()) != 1)) {
     throw std::runtime_error("the fake's TLS settings were refused");
   }
-  impl_->acceptor = std::make_unique<tcp::acceptor>(
-      *impl_->ioc, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-  impl_->port = impl_->acceptor->local_endpoint().port();
-  asio::co_spawn(*impl_->ioc, impl_->accept_loop(), asio::detached);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->ioc->run(); });
+  impl_->start(0,
+               [impl = impl_.get()](tcp::socket socket) { return impl->serve(std::move(socket)); });
 }
 
 FakeLeagueClient::~FakeLeagueClient() {
-  impl_->ioc->stop();
-  impl_->thread.join();
+  impl_->stop();
   impl_->closers.clear();
   impl_->holders.clear();
   impl_->frame_signals.clear();
-  impl_->acceptor.reset();
-  impl_->ioc.reset();  // destroys the pending connections while the rest is still alive
+  impl_->close();  // destroys the pending connections while the rest is still alive
 }
 
 std::uint16_t FakeLeagueClient::port() const {

@@ -2,10 +2,8 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -15,9 +13,8 @@
 
 #include <map>
 #include <mutex>
-#include <thread>
 
-#include "fakes/test_certificates.hpp"
+#include "fakes/tls_server.hpp"
 
 namespace lark::fakes {
 
@@ -27,27 +24,10 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-struct FakeLiveGame::Impl {
-  std::optional<asio::io_context> ioc{std::in_place};
-  asio::ssl::context tls{asio::ssl::context::tls_server};
-  std::unique_ptr<tcp::acceptor> acceptor;
-  std::uint16_t port = 0;
-  std::thread thread;
-
+struct FakeLiveGame::Impl : FakeTlsServer {
   mutable std::mutex mutex;
   std::map<std::string, FakeLiveRoute> routes;
   std::vector<FakeRequest> requests;
-
-  asio::awaitable<void> accept_loop() {
-    while (true) {
-      boost::system::error_code ec;
-      tcp::socket socket =
-          co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) co_return;
-      asio::co_spawn(*ioc, serve(std::make_shared<TlsStream>(std::move(socket), tls)),
-                     asio::detached);
-    }
-  }
 
   asio::awaitable<void> serve(std::shared_ptr<TlsStream> stream) {
     boost::system::error_code ec;
@@ -97,27 +77,15 @@ struct FakeLiveGame::Impl {
 };
 
 FakeLiveGame::FakeLiveGame(FakeLiveGameOptions options) : impl_(std::make_shared<Impl>()) {
-  FakeServerCertificate certificate;
-  if (options.certificate) {
-    certificate = *options.certificate;
-  } else {
-    const auto& certs = test_certificates();
-    certificate = {certs.good_leaf.certificate, certs.good_leaf.key};
-  }
-  impl_->tls.use_certificate_chain_file(certificate.certificate.string());
-  impl_->tls.use_private_key_file(certificate.key.string(), asio::ssl::context::pem);
-  impl_->acceptor = std::make_unique<tcp::acceptor>(
-      *impl_->ioc, tcp::endpoint(asio::ip::address_v4::loopback(), options.port));
-  impl_->port = impl_->acceptor->local_endpoint().port();
-  asio::co_spawn(*impl_->ioc, impl_->accept_loop(), asio::detached);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->ioc->run(); });
+  impl_->use_certificate(options.certificate);
+  impl_->start(options.port, [impl = impl_.get()](tcp::socket socket) {
+    return impl->serve(std::make_shared<TlsStream>(std::move(socket), impl->tls));
+  });
 }
 
 FakeLiveGame::~FakeLiveGame() {
-  impl_->ioc->stop();
-  impl_->thread.join();
-  impl_->acceptor.reset();
-  impl_->ioc.reset();
+  impl_->stop();
+  impl_->close();
 }
 
 std::uint16_t FakeLiveGame::port() const {
