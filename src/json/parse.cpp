@@ -232,37 +232,13 @@ class Parser {
       if (at_end()) return fail("unterminated string");
       const char e = peek();
       ++pos_;
-      switch (e) {
-        case '"':
-          out.push_back('"');
-          break;
-        case '\\':
-          out.push_back('\\');
-          break;
-        case '/':
-          out.push_back('/');
-          break;
-        case 'b':
-          out.push_back('\b');
-          break;
-        case 'f':
-          out.push_back('\f');
-          break;
-        case 'n':
-          out.push_back('\n');
-          break;
-        case 'r':
-          out.push_back('\r');
-          break;
-        case 't':
-          out.push_back('\t');
-          break;
-        case 'u':
-          if (!unicode_escape(out)) return false;
-          break;
-        default:
-          --pos_;
-          return fail("bad escape");
+      if (e == 'u') {
+        if (!unicode_escape(out)) return false;
+      } else if (const char c = detail::simple_escape(e)) {
+        out.push_back(c);
+      } else {
+        --pos_;
+        return fail("bad escape");
       }
     }
   }

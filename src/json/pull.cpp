@@ -221,33 +221,13 @@ bool PullReader::string_rest(Sink& out) {
     ++p_;
     if (p_ == end_) return fail("unterminated string");
     const char e = *p_++;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        out.push_back(e);
-        break;
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'u':
-        if (!unicode_escape(out)) return false;
-        break;
-      default:
-        --p_;
-        return fail("bad escape");
+    if (e == 'u') {
+      if (!unicode_escape(out)) return false;
+    } else if (const char c = detail::simple_escape(e)) {
+      out.push_back(c);
+    } else {
+      --p_;
+      return fail("bad escape");
     }
   }
 }

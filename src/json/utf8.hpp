@@ -15,4 +15,27 @@ void append_utf8(std::string& out, char32_t cp);
 
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// The character that a one-letter escape after a backslash stands for, or '\0' when the letter is
+// not one of them (`u` is read apart, as four hex digits).
+constexpr char simple_escape(char e) {
+  switch (e) {
+    case '"':
+    case '\\':
+    case '/':
+      return e;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return '\0';
+  }
+}
+
 }  // namespace lark::json::detail
