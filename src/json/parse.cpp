@@ -150,16 +150,9 @@ class Parser {
     char32_t v = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = s_[pos_ + k];
-      v <<= 4;
-      if (c >= '0' && c <= '9') {
-        v |= static_cast<char32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        v |= static_cast<char32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        v |= static_cast<char32_t>(c - 'A' + 10);
-      } else {
-        return fail("bad \\u escape");
-      }
+      const int digit = detail::hex_digit(c);
+      if (digit < 0) return fail("bad \\u escape");
+      v = (v << 4) | static_cast<char32_t>(digit);
     }
     pos_ += 4;
     out = v;

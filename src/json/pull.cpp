@@ -144,16 +144,9 @@ bool PullReader::unicode_escape(Sink& out) {
     v = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = p_[k];
-      v <<= 4;
-      if (c >= '0' && c <= '9') {
-        v |= static_cast<char32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        v |= static_cast<char32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        v |= static_cast<char32_t>(c - 'A' + 10);
-      } else {
-        return fail("bad \\u escape");
-      }
+      const int digit = detail::hex_digit(c);
+      if (digit < 0) return fail("bad \\u escape");
+      v = (v << 4) | static_cast<char32_t>(digit);
     }
     p_ += 4;
     return true;

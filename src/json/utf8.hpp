@@ -15,6 +15,14 @@ void append_utf8(std::string& out, char32_t cp);
 
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// The value of one hex digit of a \u escape, or -1 when the character is none.
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // The character that a one-letter escape after a backslash stands for, or '\0' when the letter is
 // not one of them (`u` is read apart, as four hex digits).
 constexpr char simple_escape(char e) {
