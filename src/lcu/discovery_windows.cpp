@@ -45,40 +45,6 @@ std::optional<std::wstring> command_line_by_query(HANDLE process) {
   return std::nullopt;
 }
 
-// Wine answers the command-line query only for the calling process; there, and only there, the
-// client's command line is read from its parameter block. Windows 10 and later never come here.
-bool under_wine() {
-  static const bool wine =
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  return wine;
-}
-
-std::optional<std::wstring> command_line_from_peb(HANDLE process) {
-  PROCESS_BASIC_INFORMATION basic{};
-  ULONG size = 0;
-  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
-                                            sizeof(basic), &size)) ||
-      basic.PebBaseAddress == nullptr) {
-    return std::nullopt;
-  }
-  PEB peb{};
-  RTL_USER_PROCESS_PARAMETERS params{};
-  SIZE_T read = 0;
-  if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), &read) ||
-      peb.ProcessParameters == nullptr ||
-      !ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof(params), &read)) {
-    return std::nullopt;
-  }
-  const std::size_t chars = params.CommandLine.Length / sizeof(wchar_t);
-  if (chars > 32768) return std::nullopt;
-  std::wstring text(chars, L'\0');
-  if (chars > 0 && !ReadProcessMemory(process, params.CommandLine.Buffer, text.data(),
-                                      chars * sizeof(wchar_t), &read)) {
-    return std::nullopt;
-  }
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::filesystem::path> install_folders(
@@ -92,15 +58,12 @@ std::vector<std::filesystem::path> install_folders(
 
 std::optional<std::wstring> process_command_line(unsigned long pid) {
   // The least rights that answer the command line (Windows 8.1 and later); never memory reads.
-  const DWORD rights = PROCESS_QUERY_LIMITED_INFORMATION | (under_wine() ? PROCESS_VM_READ : 0);
-  Handle process(OpenProcess(rights, FALSE, pid));
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return std::nullopt;
-  if (auto text = command_line_by_query(process.get())) return text;
-  if (under_wine()) return command_line_from_peb(process.get());
-  return std::nullopt;
+  return command_line_by_query(process.get());
 }
 
-std::vector<lcu::ProcessInfo> process_snapshot() {
+std::vector<lcu::ProcessInfo> process_snapshot(const CommandLineReader& read_command_line) {
   std::vector<lcu::ProcessInfo> out;
   Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return out;
@@ -112,7 +75,7 @@ std::vector<lcu::ProcessInfo> process_snapshot() {
     // By name first: only the client's process is ever opened, no other (the game included).
     std::string name = to_utf8(entry.szExeFile);
     if (!lcu::is_client_process_name(json::to_utf8_lossy(name))) continue;
-    auto command_line = process_command_line(entry.th32ProcessID);
+    auto command_line = read_command_line(entry.th32ProcessID);
     if (!command_line) continue;
     lcu::ProcessInfo info;
     info.name = std::move(name);

@@ -35,3 +35,33 @@ TEST(SaveExport, FailedReplaceKeepsTheEarlierFileWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
   fs::remove_all(dir);
 }
+
+// A Windows folder name may hold an unpaired surrogate. NTFS keeps such a name and the export is
+// written there, the answer naming the folder with U+FFFD in its place. Wine cannot hold the name
+// (its files have UTF-8 names), so there the folder cannot exist and the answer is a plain write
+// failure; either way no conversion throws on the way.
+TEST(SaveExport, DownloadsNameWithAnUnpairedSurrogate) {
+  std::wstring name = L"lark-host-odd-";
+  name += std::to_wstring(::GetCurrentProcessId());
+  name += wchar_t(0xD800);
+  name += L"x";
+  const auto dir = fs::temp_directory_path() / name;
+  const bool created = ::CreateDirectoryW(dir.c_str(), nullptr);
+  ExportEnv env;
+  env.downloads_folder = [dir] { return dir; };
+  env.clock = [] { return std::chrono::system_clock::time_point{std::chrono::seconds{9}}; };
+
+  const auto answer = save_export(env, "{\"a\":1}");
+  if (!created) {
+    EXPECT_EQ(answer.value, "\"write_failed\"");
+    return;
+  }
+  ASSERT_TRUE(answer.ok) << answer.value;
+  EXPECT_NE(answer.value.find("odd-" + std::to_string(::GetCurrentProcessId()) +
+                              "\xEF\xBF\xBD" "x\\\\larkspiral-export-9.json\""),
+            std::string::npos)
+      << answer.value;
+  EXPECT_EQ(lark::fakes::read_file_bytes(dir / L"larkspiral-export-9.json"), "{\"a\":1}");
+  fs::remove(dir / L"larkspiral-export-9.json");
+  ::RemoveDirectoryW(dir.c_str());
+}

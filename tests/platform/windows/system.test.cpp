@@ -25,6 +25,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <wincred.h>
+#include <winternl.h>
 
 using namespace lark;
 using namespace lark::platform::windows;
@@ -113,6 +114,44 @@ TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
   EXPECT_EQ(quote_command_line_argument(L"--minimized"), L"--minimized");
 }
 
+namespace {
+
+// Wine 8 does not answer the command-line query Windows 8.1 and later do, so the tests read the
+// stand-in client's command line from its parameter block instead; the program itself never reads
+// another process's memory.
+std::optional<std::wstring> command_line_from_parameter_block(unsigned long pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) return std::nullopt;
+  std::optional<std::wstring> out;
+  PROCESS_BASIC_INFORMATION basic{};
+  ULONG size = 0;
+  PEB peb{};
+  RTL_USER_PROCESS_PARAMETERS params{};
+  SIZE_T read = 0;
+  if (NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
+                                           sizeof(basic), &size)) &&
+      basic.PebBaseAddress != nullptr &&
+      ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), &read) &&
+      peb.ProcessParameters != nullptr &&
+      ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof(params), &read)) {
+    std::wstring text(params.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (text.empty() || ReadProcessMemory(process, params.CommandLine.Buffer, text.data(),
+                                          text.size() * sizeof(wchar_t), &read)) {
+      out = std::move(text);
+    }
+  }
+  CloseHandle(process);
+  return out;
+}
+
+struct WineDiscoveryPlatform : WindowsDiscoveryPlatform {
+  std::vector<lcu::ProcessInfo> process_snapshot() const override {
+    return lark::platform::windows::process_snapshot(command_line_from_parameter_block);
+  }
+};
+
+}  // namespace
+
 TEST(Discovery, FindsTheClientProcessByItsCommandLine) {
   SetEnvironmentVariableW(L"LARK_STAND_IN_WAIT", L"1");
   std::wstring line = join_command_line({stand_in().wstring(), L"--app-port=51234",
@@ -125,7 +164,7 @@ TEST(Discovery, FindsTheClientProcessByItsCommandLine) {
                              nullptr, &startup, &child.info));
   SetEnvironmentVariableW(L"LARK_STAND_IN_WAIT", nullptr);
 
-  WindowsDiscoveryPlatform platform;
+  WineDiscoveryPlatform platform;
   std::optional<lcu::LcuCredentials> found;
   for (int i = 0; i < 100 && !found; ++i) {
     found = lcu::find_client_process(platform);
@@ -135,10 +174,16 @@ TEST(Discovery, FindsTheClientProcessByItsCommandLine) {
   EXPECT_EQ(found->port, 51234);
   EXPECT_EQ(found->password, "t0ken with blanks");
 
-  // Only the client's process is listed (and so opened); this test program, Wine's own services
-  // and every other process are passed over by name.
+  // Only the client's process is asked for its command line (and so opened); this test program,
+  // Wine's own services and every other process are passed over by name.
+  std::vector<unsigned long> asked;
+  const auto listed = process_snapshot([&](unsigned long pid) {
+    asked.push_back(pid);
+    return command_line_from_parameter_block(pid);
+  });
+  EXPECT_EQ(asked, std::vector<unsigned long>{child.info.dwProcessId});
   bool seen = false;
-  for (const auto& p : process_snapshot()) {
+  for (const auto& p : listed) {
     EXPECT_TRUE(lcu::is_client_process_name(p.name)) << p.name;
     if (p.name != "LeagueClientUx.exe") continue;
     seen = true;
