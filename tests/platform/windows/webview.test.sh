@@ -57,14 +57,16 @@ check() {  # check <what> <command...>
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
-# launch <name> [program]: runs the program with the page script $work/<name>.script (if any);
-# its record in $work/<name>.log, its error output in $work/<name>.err, its exit code in $code.
+# launch <name> [program [argument...]]: runs the program with the page script $work/<name>.script
+# (if any); its record in $work/<name>.log, its error output in $work/<name>.err, its exit code in
+# $code.
 launch() {
   local name=$1 exe=${2:-$program}
+  shift $(($# < 2 ? $# : 2))
   : >"$work/$name.log"
   [ -f "$work/$name.script" ] || : >"$work/$name.script"
   LARK_WEBVIEW_LOG=$(winpath "$work/$name.log") LARK_WEBVIEW_SCRIPT=$(winpath "$work/$name.script") \
-    timeout 90 wine "$exe" >"$work/$name.out" 2>"$work/$name.err"
+    timeout 90 wine "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err"
   code=$?
 }
 has() { grep -qF -- "$2" "$work/$1.log"; }
@@ -219,6 +221,53 @@ check "the view is hidden when the window is minimised" \
 check "and shown again when it is restored" \
   between main "page.window restore" "page.close" "controller.put_IsVisible 1"
 [ "$failures" = 0 ] || show main
+
+# ---- a second start hands over to the running program ----------------------------------------
+# The first program waits, minimised, for the test's marker files; the later starts run meanwhile.
+{
+  echo minimize
+  echo "until-file $(winpath "$work/quiet-done")"
+  echo "until-file $(winpath "$work/second-done")"
+  echo close
+} >"$work/first.script"
+before_two=$failures
+(
+  launch first
+  echo "$code" >"$work/first.code"
+) &
+first_run=$!
+for _ in $(seq 600); do
+  has first "page.window minimize" && break
+  sleep 0.1
+done
+launch quiet "$program" --minimized
+check "a minimised later start ends with 0" [ "$code" = 0 ]
+check "and starts no web view of its own" [ ! -s "$work/quiet.log" ]
+touch "$work/quiet-done"
+for _ in $(seq 600); do
+  has first "page.file $(winpath "$work/quiet-done")" && break
+  sleep 0.1
+done
+launch second
+check "a plain later start ends with 0" [ "$code" = 0 ]
+check "and starts no web view of its own" [ ! -s "$work/second.log" ]
+touch "$work/second-done"
+wait "$first_run"
+check "the first program goes on and ends with 0 when its window closes" \
+  [ "$(cat "$work/first.code" 2>/dev/null)" = 0 ]
+quiet_at="page.file $(winpath "$work/quiet-done")"
+second_at="page.file $(winpath "$work/second-done")"
+check "the minimised later start leaves the running window minimised" eval \
+  '[ -n "$(line_of first "$quiet_at")" ] &&
+   ! sed -n "$(line_of first "page.window minimize"),$(line_of first "$quiet_at")p" "$work/first.log" |
+     grep -qxF "controller.put_IsVisible 1"'
+check "the plain later start restores the running window" \
+  between first "$quiet_at" "$second_at" "controller.put_IsVisible 1"
+check "and gives its page the focus" eval \
+  '[ -n "$(line_of first "$second_at")" ] &&
+   sed -n "$(line_of first "$quiet_at"),$(line_of first "$second_at")p" "$work/first.log" |
+     grep -q "^controller.MoveFocus "'
+[ "$failures" = "$before_two" ] || { show first; show quiet; show second; }
 
 # ---- where the runtime is found ----------------------------------------------------------------
 main_failures=$failures

@@ -17,6 +17,7 @@
  *   request <url>                  a request through the resource handler, answer recorded
  *   await <text>                   wait (up to 15 s) until a script run in the page contains it
  *   wait <ms>
+ *   until-file <windows path>      wait (up to 60 s) until the file exists
  *   resize <width> <height>        resize the program's window (outer size)
  *   minimize | restore | hide | show
  *   close                          ask the program's window to close
@@ -1506,6 +1507,20 @@ static void run_steps(void) {
         g_in_step = 0;
         schedule_steps(ms - waited);
         return;
+      }
+    } else if (strncmp(step, "until-file ", 11) == 0) {
+      /* Waits for a file the test writes (a step of its own, outside this program). */
+      WCHAR* path = wide(step + 11);
+      const BOOL there = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+      free(path);
+      if (there) {
+        log_line("page.file %s", step + 11);
+      } else if (waited < 60000) {
+        g_in_step = 0;
+        schedule_steps(50);
+        return;
+      } else {
+        log_line("page.file timeout %s", step + 11);
       }
     } else if (strncmp(step, "!load ", 6) == 0 && webview) {
       log_line("page.load %s", step + 6);
