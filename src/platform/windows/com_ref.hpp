@@ -45,18 +45,12 @@ class ComRef {
   T* object_ = nullptr;
 };
 
-// Implements `Interface`, whose one own method is `Invoke(Args...)`, with a function. It answers
-// QueryInterface for IUnknown and `Interface` only.
-template <class Interface, class... Args>
-class Callback final : public Interface {
+// The IUnknown part of a COM object of ours that implements one interface: it answers
+// QueryInterface for IUnknown and `Interface` only, and the last Release deletes the `Derived`.
+// Created with one reference, which the creator adopts.
+template <class Derived, class Interface>
+class ComObject : public Interface {
  public:
-  using Function = std::function<HRESULT(Args...)>;
-
-  static ComRef<Interface> make(Function function) {
-    // Counted, not owned: the last Release deletes it.
-    return ComRef<Interface>::adopt(new Callback(std::move(function)));
-  }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::kIid)) {
@@ -70,16 +64,31 @@ class Callback final : public Interface {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --references_;
-    if (left == 0) delete this;
+    if (left == 0) delete static_cast<Derived*>(this);
     return left;
   }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// Implements `Interface`, whose one own method is `Invoke(Args...)`, with a function.
+template <class Interface, class... Args>
+class Callback final : public ComObject<Callback<Interface, Args...>, Interface> {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  static ComRef<Interface> make(Function function) {
+    // Counted, not owned: the last Release deletes it.
+    return ComRef<Interface>::adopt(new Callback(std::move(function)));
+  }
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     return function_ ? function_(args...) : S_OK;
   }
 
  private:
   explicit Callback(Function function) : function_(std::move(function)) {}
-  std::atomic<ULONG> references_{1};
   Function function_;
 };
 

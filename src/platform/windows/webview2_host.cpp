@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "config/own_origin.hpp"
@@ -31,27 +30,11 @@ std::wstring version_text(const RuntimeVersion& v) {
          L"." + std::to_wstring(v[3]);
 }
 
-class EnvironmentOptions final : public webview2::ICoreWebView2EnvironmentOptions {
+// The runtime asks it for newer option interfaces too; it answers none of them.
+class EnvironmentOptions final
+    : public ComObject<EnvironmentOptions, webview2::ICoreWebView2EnvironmentOptions> {
  public:
   explicit EnvironmentOptions(std::wstring arguments) : arguments_(std::move(arguments)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    // The runtime asks for newer option interfaces too; it gets none of them.
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
-      *out = static_cast<webview2::ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return hand_out(arguments_, value);
@@ -85,7 +68,6 @@ class EnvironmentOptions final : public webview2::ICoreWebView2EnvironmentOption
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::wstring arguments_;
   std::wstring language_;  // empty: the system's
   std::wstring target_version_ = version_text(kMinimumRuntimeVersion);
