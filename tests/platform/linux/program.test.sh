@@ -45,7 +45,12 @@ kill $pid; wait $pid
 # 4. --minimized with a tray host: the window stays hidden until the host's left click.
 : >"$out/items"
 "$trayhost" serve "$out/items" & pids+=($!)
-sleep 1
+# The program looks for a tray host once, at start: the host's name must be on the bus first.
+for _ in $(seq 1 300); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q "boolean true" && break
+  sleep 0.1
+done
 "$program" --minimized 2>"$out/minimized.err" & pid=$!
 for _ in $(seq 1 600); do [ -s "$out/items" ] && break; sleep 0.1; done
 bus=$(cut -d' ' -f1 "$out/items" | head -1)

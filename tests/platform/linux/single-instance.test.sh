@@ -32,7 +32,12 @@ one_of_each() {
 
 : >"$out/items"
 "$trayhost" serve "$out/items" & pids+=($!)
-sleep 1
+# The program looks for a tray host once, at start: the host's name must be on the bus first.
+for _ in $(seq 1 300); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q "boolean true" && break
+  sleep 0.1
+done
 
 # The first start, minimized: in the tray, its window hidden.
 "$program" --minimized 2>"$out/first.err" & first=$!; pids+=($first)
