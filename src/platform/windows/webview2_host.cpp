@@ -25,11 +25,6 @@ HRESULT hand_out(const std::wstring& text, LPWSTR* out) {
   return S_OK;
 }
 
-std::wstring version_text(const RuntimeVersion& v) {
-  return std::to_wstring(v[0]) + L"." + std::to_wstring(v[1]) + L"." + std::to_wstring(v[2]) +
-         L"." + std::to_wstring(v[3]);
-}
-
 // The runtime asks it for newer option interfaces too; it answers none of them.
 class EnvironmentOptions final
     : public ComObject<EnvironmentOptions, webview2::ICoreWebView2EnvironmentOptions> {
@@ -70,7 +65,7 @@ class EnvironmentOptions final
  private:
   std::wstring arguments_;
   std::wstring language_;  // empty: the system's
-  std::wstring target_version_ = version_text(kMinimumRuntimeVersion);
+  std::wstring target_version_ = to_wide(version_text(kMinimumRuntimeVersion));
   BOOL single_sign_on_ = FALSE;
 };
 

@@ -34,12 +34,12 @@ std::wstring registry_text(HKEY root) {
   return out;
 }
 
-std::string version_text(const RuntimeVersion& v) {
-  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
-         std::to_string(v[3]);
-}
-
 HMODULE load_dll(const std::wstring& path, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) {
+    why = "no " + to_utf8(path);
+    return nullptr;
+  }
   // Its own folder first for its dependencies, never the program's current folder.
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) why = "cannot load " + to_utf8(path) + ": " + system_error_text(GetLastError());
@@ -47,6 +47,11 @@ HMODULE load_dll(const std::wstring& path, std::string& why) {
 }
 
 }  // namespace
+
+std::string version_text(const RuntimeVersion& v) {
+  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
+         std::to_string(v[3]);
+}
 
 std::optional<RuntimeVersion> parse_runtime_version(std::wstring_view text) {
   RuntimeVersion out{};
@@ -90,11 +95,6 @@ std::array<std::wstring, 2> registered_runtime_folders() {
 
 std::unique_ptr<WebView2Runtime> WebView2Runtime::from_loader(const std::wstring& path,
                                                               std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) {
-    why = "no " + to_utf8(path);
-    return nullptr;
-  }
   HMODULE module = load_dll(path, why);
   if (module == nullptr) return nullptr;
   auto create = reinterpret_cast<webview2::CreateEnvironmentWithOptions>(
@@ -126,11 +126,6 @@ std::unique_ptr<WebView2Runtime> WebView2Runtime::from_folder(std::wstring_view 
     return nullptr;
   }
   const std::wstring path = runtime_dll_path(folder);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) {
-    why = "no " + to_utf8(path);
-    return nullptr;
-  }
   HMODULE module = load_dll(path, why);
   if (module == nullptr) return nullptr;
   auto create = reinterpret_cast<webview2::CreateWebViewEnvironmentWithOptionsInternal>(

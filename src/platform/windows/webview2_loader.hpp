@@ -28,6 +28,9 @@ inline constexpr RuntimeVersion kMinimumRuntimeVersion{86, 0, 616, 0};
 // "86.0.616.0": four dot-separated decimal numbers, nothing else; nothing otherwise.
 std::optional<RuntimeVersion> parse_runtime_version(std::wstring_view text);
 
+// "86.0.616.0".
+std::string version_text(const RuntimeVersion& version);
+
 // The runtime's version folder's last path component, read as a version.
 std::optional<RuntimeVersion> runtime_folder_version(std::wstring_view folder);
 
