@@ -14,7 +14,7 @@ runtime_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
-  xvfb xauth dbus-x11 dbus-bin gnome-keyring libsecret-tools locales chromium imagemagick minisign
+  xvfb xauth dbus-x11 gnome-keyring libsecret-tools locales chromium imagemagick minisign
   clang libclang-rt-14-dev python3
 )
 # The Windows cross build and its tests under Wine; dpkg-dev unpacks Debian source packages; msitools

@@ -35,9 +35,10 @@ pids+=($!)
 for _ in $(seq 1 100); do grep -q '^trusted root: ' "$out/fake.out" && break; sleep 0.1; done
 root=$(sed -n 's/^trusted root: //p' "$out/fake.out")
 [ -f "$root" ] || fail "the fake League client did not start"
-: >"$out/items"
+: >"$out/items"; rm -f "$out/items.owned"
 "$trayhost" serve "$out/items" &
 pids+=($!)
+for _ in $(seq 1 300); do [ -e "$out/items.owned" ] && break; sleep 0.1; done
 export LARK_E2E_LCU_ROOT_PEM=$root LARK_E2E_PAGE_SCRIPT=$(dirname "$0")/slow-commands.js \
   LARK_E2E_PAGE_TEXT_EVERY_MS=200
 

@@ -43,14 +43,9 @@ kill $pid; wait $pid
 [ "$hint" = iconic ] || fail "the minimized window without a tray host asks for $hint"
 
 # 4. --minimized with a tray host: the window stays hidden until the host's left click.
-: >"$out/items"
+: >"$out/items"; rm -f "$out/items.owned"
 "$trayhost" serve "$out/items" & pids+=($!)
-# The program looks for a tray host once, at start: the host's name must be on the bus first.
-for _ in $(seq 1 300); do
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q "boolean true" && break
-  sleep 0.1
-done
+for _ in $(seq 1 300); do [ -e "$out/items.owned" ] && break; sleep 0.1; done
 "$program" --minimized 2>"$out/minimized.err" & pid=$!
 for _ in $(seq 1 600); do [ -s "$out/items" ] && break; sleep 0.1; done
 bus=$(cut -d' ' -f1 "$out/items" | head -1)

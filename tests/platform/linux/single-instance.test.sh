@@ -30,14 +30,9 @@ one_of_each() {
   kill -0 $first || fail "$1: the running program ended"
 }
 
-: >"$out/items"
+: >"$out/items"; rm -f "$out/items.owned"
 "$trayhost" serve "$out/items" & pids+=($!)
-# The program looks for a tray host once, at start: the host's name must be on the bus first.
-for _ in $(seq 1 300); do
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q "boolean true" && break
-  sleep 0.1
-done
+for _ in $(seq 1 300); do [ -e "$out/items.owned" ] && break; sleep 0.1; done
 
 # The first start, minimized: in the tray, its window hidden.
 "$program" --minimized 2>"$out/first.err" & first=$!; pids+=($first)

@@ -62,9 +62,10 @@ wait $program_pid; code=$?
 
 # A second run with --minimized under a tray host: connected, yet the window stays unmapped until
 # the host's left click.
-: >"$out/items"
+: >"$out/items"; rm -f "$out/items.owned"
 "$trayhost" serve "$out/items" &
 pids+=($!)
+for _ in $(seq 1 300); do [ -e "$out/items.owned" ] && break; sleep 0.1; done
 plays=$(grep -c 'playing the scenario' "$out/fake.out")
 "$program" --minimized >"$out/minimized.out" 2>&1 &
 program_pid=$!

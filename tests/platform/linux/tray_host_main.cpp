@@ -1,10 +1,13 @@
+// clang-format off
 // The test tray host as a program, for the runs of the real program:
-//   lark_tray_host serve <file>       owns the watcher name; writes "<bus> <path>" per item to
-//   <file> lark_tray_host activate <bus>     a left click on the item's icon lark_tray_host menu
-//   <bus>         prints the menu's entries, one "<id> <label>" per line lark_tray_host click <bus>
-//   <id>   chooses a menu entry lark_tray_host icon <bus>         prints the icon pixmaps' sizes,
-//   "<w>x<h> <bytes>" per line
+//   lark_tray_host serve <file>        owns the watcher name, then creates <file>.owned; writes
+//                                      "<bus> <path>" per item to <file>
+//   lark_tray_host activate <bus>      a left click on the item's icon
+//   lark_tray_host menu <bus>          prints the menu's entries, one "<id> <label>" per line
+//   lark_tray_host click <bus> <id>    chooses a menu entry
+//   lark_tray_host icon <bus>          prints the icon pixmaps' sizes, "<w>x<h> <bytes>" per line
 // Exits 1 when the item does not answer.
+// clang-format on
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -26,8 +29,15 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, [](int) { stop = 1; });
     TestTrayHost host;
     std::size_t written = 0;
+    bool announced = false;
     TestTrayHost::wait_for(
         [&] {
+          // The program looks for a tray host once, at its start: the runs start it only after
+          // this file says the name is owned.
+          if (!announced && host.owned()) {
+            std::ofstream(std::string(argv[2]) + ".owned");
+            announced = true;
+          }
           for (; written < host.items().size(); ++written) {
             std::ofstream out(argv[2], std::ios::app);
             out << host.items()[written].first << ' ' << host.items()[written].second << std::endl;
