@@ -326,47 +326,66 @@ TEST(LcuBackoffWait, FollowsTheTable) {
 namespace lark::lcu {
 namespace {
 
-// The real wiring: lockfile discovery, sessions and the receive loop against the fake client.
-TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
+// The real wiring against the fake client: lockfile discovery, sessions and the receive loop.
+struct FakeClientRun {
   fakes::FakeLeagueClient fake;
-  fake.set_json_route("/riotclient/region-locale", R"({"region":"EUW"})");
-  fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("lark-supervisor-" + std::to_string(::getpid()));
-  fakes::write_lockfile(folder, fake.port(), "secret");
-
-  auto emitter = std::make_shared<fakes::RecordingEmitter>();
-  LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
-  auto slot = std::make_shared<LcuConnectionSlot>();
-  LcuSessionOptions session;
-  session.trusted_pem = fakes::test_certificates().root_pem;
+  std::filesystem::path folder;
+  std::shared_ptr<fakes::RecordingEmitter> emitter = std::make_shared<fakes::RecordingEmitter>();
+  std::shared_ptr<LcuConnectionSlot> slot = std::make_shared<LcuConnectionSlot>();
   boost::asio::io_context ioc;
-  start_lcu_supervisor(ioc.get_executor(), context, slot,
-                       lcu_supervisor_deps(std::make_shared<fakes::FolderDiscovery>(folder), session));
-  std::thread runtime([&] { ioc.run(); });
+  std::thread runtime;
+
+  explicit FakeClientRun(const std::string& name)
+      : folder(std::filesystem::temp_directory_path() /
+               (name + "-" + std::to_string(::getpid()))) {
+    fake.set_json_route("/riotclient/region-locale", R"({"region":"EUW"})");
+    fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
+  }
+  ~FakeClientRun() {
+    stop();
+    std::filesystem::remove_all(folder);
+  }
+
+  void start(LcuSessionOptions session = {}) {
+    fakes::write_lockfile(folder, fake.port(), "secret");
+    session.trusted_pem = fakes::test_certificates().root_pem;
+    start_lcu_supervisor(
+        ioc.get_executor(), LcuPublishContext{emitter, std::make_shared<LcuReplayBuffer>()}, slot,
+        lcu_supervisor_deps(std::make_shared<fakes::FolderDiscovery>(folder), session));
+    runtime = std::thread([this] { ioc.run(); });
+  }
+  void stop() {
+    ioc.stop();
+    if (runtime.joinable()) runtime.join();
+  }
+};
+
+TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
+  FakeClientRun run("lark-supervisor");
+  auto& fake = run.fake;
+  run.start();
 
   auto emitted = [&](std::size_t n) {
-    return fake.wait_until([&] { return emitter->payloads().size() >= n; }, 5s);
+    return fake.wait_until([&] { return run.emitter->payloads().size() >= n; }, 5s);
   };
   ASSERT_TRUE(emitted(5));
-  ASSERT_TRUE(fake.wait_until([&] { return slot->get().has_value(); }, 5s));
-  EXPECT_EQ(slot->get()->port, fake.port());
+  ASSERT_TRUE(fake.wait_until([&] { return run.slot->get().has_value(); }, 5s));
+  EXPECT_EQ(run.slot->get()->port, fake.port());
   fake.push_frames(
       {fakes::FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", R"("ChampSelect")"),
        fakes::FakeFrame::close(1000)});
-  std::filesystem::remove_all(folder);  // the client has gone: the next pass finds nothing
+  std::filesystem::remove_all(run.folder);  // the client has gone: the next pass finds nothing
   ASSERT_TRUE(emitted(8));
-  ioc.stop();
-  runtime.join();
+  run.stop();
 
-  const auto payloads = emitter->payloads();
+  const auto payloads = run.emitter->payloads();
   EXPECT_EQ(payloads[0], R"({"kind":"status","status":"connected","region":"EUW"})");
   EXPECT_EQ(payloads[1], R"({"kind":"gameflowPhase","phase":"Lobby"})");
   EXPECT_EQ(payloads[5], R"({"kind":"gameflowPhase","phase":"ChampSelect"})");
   EXPECT_EQ(payloads[6], kDisconnected);
   EXPECT_EQ(payloads[7], kSearching);
-  EXPECT_FALSE(slot->get().has_value());
-  for (const auto& name : emitter->names()) EXPECT_EQ(name, "lcu-event");
+  EXPECT_FALSE(run.slot->get().has_value());
+  for (const auto& name : run.emitter->names()) EXPECT_EQ(name, "lcu-event");
   for (const auto& request : fake.requests()) {
     EXPECT_EQ(request.header("Authorization"), "Basic cmlvdDpzZWNyZXQ=");
   }
@@ -375,25 +394,12 @@ TEST(LcuSupervisor, FollowsAFakeClientFromItsLockfile) {
 // A start-up read that the client takes and never answers costs its resource's first event, not the
 // session: the link stays up on the one WebSocket while the client's events flow.
 TEST(LcuSupervisor, KeepsOneSessionThroughAStartUpReadThatIsNeverAnswered) {
-  fakes::FakeLeagueClient fake;
-  fake.set_json_route("/riotclient/region-locale", R"({"region":"EUW"})");
-  fake.set_json_route("/lol-gameflow/v1/gameflow-phase", R"("Lobby")");
+  FakeClientRun run("lark-supervisor-unanswered");
+  auto& fake = run.fake;
   fake.set_route("GET", "/lol-champ-select/v1/session", fakes::FakeRoute{200, "{}", 60s});
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("lark-supervisor-unanswered-" + std::to_string(::getpid()));
-  fakes::write_lockfile(folder, fake.port(), "secret");
-
-  auto emitter = std::make_shared<fakes::RecordingEmitter>();
-  LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
-  auto slot = std::make_shared<LcuConnectionSlot>();
   LcuSessionOptions session;
-  session.trusted_pem = fakes::test_certificates().root_pem;
   session.request_timeout = 300ms;
-  boost::asio::io_context ioc;
-  start_lcu_supervisor(
-      ioc.get_executor(), context, slot,
-      lcu_supervisor_deps(std::make_shared<fakes::FolderDiscovery>(folder), session));
-  std::thread runtime([&] { ioc.run(); });
+  run.start(session);
 
   ASSERT_TRUE(fake.wait_for_websocket_messages(4, 5s));
   std::vector<fakes::FakeFrame> frames;
@@ -407,19 +413,17 @@ TEST(LcuSupervisor, KeepsOneSessionThroughAStartUpReadThatIsNeverAnswered) {
   const std::string last = R"({"kind":"gameflowPhase","phase":"InProgress"})";
   const bool delivered = fake.wait_until(
       [&] {
-        const auto p = emitter->payloads();
+        const auto p = run.emitter->payloads();
         return !p.empty() && p.back() == last;
       },
       10s);
-  const bool slot_filled = slot->get().has_value();
-  ioc.stop();
-  runtime.join();
-  std::filesystem::remove_all(folder);
+  const bool slot_filled = run.slot->get().has_value();
+  run.stop();
 
   ASSERT_TRUE(delivered);
   EXPECT_TRUE(slot_filled);
   EXPECT_EQ(fake.websockets_opened(), 1u);
-  const auto payloads = emitter->payloads();
+  const auto payloads = run.emitter->payloads();
   EXPECT_EQ(std::count(payloads.begin(), payloads.end(),
                        R"({"kind":"status","status":"connected","region":"EUW"})"),
             1);
