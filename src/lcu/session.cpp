@@ -1,5 +1,7 @@
 #include "lcu/session.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -29,10 +31,19 @@ asio::awaitable<LcuResult<std::optional<std::string>>> read_region(const LcuClie
   co_return std::optional<std::string>(std::move(locale->region));
 }
 
-asio::awaitable<void> pause(std::chrono::milliseconds wait) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, wait);
+// Waits `wait`, looking every `watch` whether the client has gone; false when it has.
+asio::awaitable<bool> pause(std::chrono::milliseconds wait, std::chrono::milliseconds watch,
+                            const std::function<bool()>& client_gone) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  asio::steady_timer timer(co_await asio::this_coro::executor);
   boost::system::error_code ignored;
-  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  while (true) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) co_return true;
+    timer.expires_at(client_gone ? std::min(end, now + watch) : end);
+    co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    if (client_gone && client_gone()) co_return false;
+  }
 }
 
 // The event of an initial read: 404 (nothing) and the JSON value have their own rules per kind;
@@ -92,7 +103,9 @@ boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_ses
         next_read - first_read > options.region_retry_limit) {
       co_return read.take_error();
     }
-    co_await pause(options.region_retry_interval);
+    const bool still_there = co_await pause(options.region_retry_interval,
+                                            options.lockfile_watch_interval, progress.client_gone);
+    if (!still_there) co_return read.take_error();
   }
 
   auto socket = co_await connect_lcu_websocket(credentials, options.trusted_pem, options.websocket);

@@ -40,6 +40,12 @@ asio::awaitable<void> receive_lcu_events(LcuMessageSource& source,
   }
 }
 
+bool lcu_client_gone(const std::optional<LcuCredentials>& seen, const LcuCredentials& tried,
+                     bool found_through_lockfile) {
+  if (seen) return *seen != tried;
+  return found_through_lockfile;
+}
+
 namespace {
 
 // A hook that throws counts as finding nothing (discovery) or as a failed session: the
@@ -52,21 +58,18 @@ std::optional<LcuCredentials> discover(const std::function<std::optional<LcuCred
   }
 }
 
-// Waits `wait`; when the lockfile is watched, ends early once it names another client than the
-// one that was just tried.
+// Waits `wait`, and ends early once the client that was tried has gone (the next pass then looks
+// at once): a client restarted on another port or password is tried without waiting out the step.
 asio::awaitable<void> back_off(const LcuSupervisorDeps& deps, std::chrono::seconds wait,
-                               const std::optional<LcuCredentials>& tried) {
-  if (!deps.watch_lockfile) {
+                               const std::function<bool()>& client_gone) {
+  if (!client_gone) {
     co_await deps.sleep(wait);
     co_return;
   }
-  while (wait.count() > 0) {
+  while (wait.count() > 0 && !client_gone()) {
     const std::chrono::seconds step = std::min(wait, LCU_LOCKFILE_WATCH_INTERVAL);
     co_await deps.sleep(step);
     wait -= step;
-    if (wait.count() == 0) break;
-    const std::optional<LcuCredentials> seen = discover(deps.watch_lockfile);
-    if (seen && seen != tried) co_return;
   }
 }
 
@@ -86,6 +89,7 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
   while (true) {
     const std::uint32_t pass = pass_count;
     std::optional<LcuCredentials> credentials = discover(deps.find_lockfile);
+    const bool found_through_lockfile = credentials.has_value();
     if (!credentials && pass % PROCESS_SCAN_PERIOD == 0) {
       credentials = discover(deps.find_client_process);
     }
@@ -100,9 +104,17 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
       continue;
     }
 
+    // Whether the client tried on this pass has gone, by its lockfile (unwatched: never).
+    std::function<bool()> client_gone;
+    if (deps.watch_lockfile) {
+      client_gone = [&] {
+        return lcu_client_gone(discover(deps.watch_lockfile), *credentials, found_through_lockfile);
+      };
+    }
     LcuSessionProgress progress;
     // The page may send a command the moment it sees "connected": the slot is filled first.
     progress.on_connected = [&] { set_lcu_connection(*slot, *credentials); };
+    progress.client_gone = client_gone;
     std::unique_ptr<LcuMessageSource> source;
     try {
       auto opened = co_await deps.connect(context, *credentials, progress);
@@ -145,7 +157,7 @@ asio::awaitable<void> run_lcu_supervisor(LcuPublishContext context,
       }
     }
 
-    co_await back_off(deps, lcu_backoff_wait(failure_count), credentials);
+    co_await back_off(deps, lcu_backoff_wait(failure_count), client_gone);
     credentials.reset();
   }
 }

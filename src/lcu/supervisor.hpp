@@ -29,12 +29,15 @@ inline constexpr std::array<std::chrono::seconds, 5> BACKOFF_SECS{
 // A session must stay up this long to count as healthy and reset the back-off; a client that drops
 // every session sooner climbs the back-off table as if its sessions had failed.
 inline constexpr std::chrono::seconds LCU_HEALTHY_SESSION{30};
-// During a back-off wait the lockfile is looked at this often, so a client that has started anew
-// (another port or password) is tried at once rather than at the end of the wait.
-inline constexpr std::chrono::seconds LCU_LOCKFILE_WATCH_INTERVAL{1};
 
 // The wait after `failure_count` failed or short sessions in a row (0: after a healthy one).
 std::chrono::seconds lcu_backoff_wait(std::uint64_t failure_count);
+
+// Whether the lockfile as `seen` now shows that the client that was `tried` has gone: it names
+// another client, or nothing where it named the tried one. A client that only the process list
+// showed has no lockfile to lose: for it, only a lockfile that names another client counts.
+bool lcu_client_gone(const std::optional<LcuCredentials>& seen, const LcuCredentials& tried,
+                     bool found_through_lockfile);
 
 // What the supervisor does to the world, injectable so its schedule can be tested in virtual time.
 struct LcuSupervisorDeps {
@@ -48,7 +51,8 @@ struct LcuSupervisorDeps {
   std::function<boost::asio::awaitable<void>(std::chrono::seconds)> sleep;
   // The time now, on the clock that `sleep` moves: measures how long a session stayed up.
   std::function<std::chrono::steady_clock::time_point()> now;
-  // The lockfile as the back-off watches it; none: the wait is not watched.
+  // The lockfile as the waits watch it (the back-off, the session's pause between region reads),
+  // so a client that has gone or started anew ends them at once; none: the waits are not watched.
   std::function<std::optional<LcuCredentials>()> watch_lockfile;
 };
 

@@ -1,5 +1,7 @@
 #include "lcu/websocket.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -25,20 +27,55 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 
 struct LcuWebSocket::Impl {
-  Impl(asio::any_io_executor executor, std::shared_ptr<const LcuTlsConfig> config)
-      : tls(std::move(config)), ws(executor, tls->native()) {}
+  Impl(asio::any_io_executor executor, std::shared_ptr<const LcuTlsConfig> config,
+       LcuWebSocketTimeouts limits)
+      : tls(std::move(config)), ws(executor, tls->native()), timeouts(limits) {}
   std::shared_ptr<const LcuTlsConfig> tls;
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
   beast::flat_buffer buffer;
+  LcuWebSocketTimeouts timeouts;
   bool close_read = false;  // the client's close frame has arrived
+  // Reading has begun, and the client has said something since.
+  bool reading = false;
+  bool heard = false;
+
+  // The WebSocket layer pings a client silent for half of `limit` and gives up on one still silent
+  // at its end (the stream's own deadline must be off for that).
+  void keep_alive(std::chrono::milliseconds limit) {
+    websocket::stream_base::timeout options;
+    options.handshake_timeout = timeouts.close;  // applies to the closing handshake from now on
+    options.idle_timeout = limit;
+    options.keep_alive_pings = true;
+    ws.set_option(options);
+  }
+
+  // Anything from the client (a frame, a pong, a ping) ends the first answer's short limit.
+  void hear() {
+    if (heard) return;
+    heard = true;
+    keep_alive(timeouts.quiet);
+  }
 };
 
 LcuWebSocket::LcuWebSocket(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 LcuWebSocket::~LcuWebSocket() = default;
 
 asio::awaitable<LcuMessage> LcuWebSocket::next_message() {
-  impl_->buffer.clear();
   boost::system::error_code ec;
+  if (!impl_->reading) {
+    // Whatever waits in the socket may have been sent long ago, before the client froze: it is
+    // asked now, and has the first answer's limit (within the quiet limit) to say anything.
+    impl_->reading = true;
+    const auto limit = std::min(impl_->timeouts.first_answer, impl_->timeouts.quiet);
+    impl_->keep_alive(limit);
+    // A client that reads nothing could leave even this small write pending for good.
+    auto& tcp = beast::get_lowest_layer(impl_->ws);
+    tcp.expires_after(limit);
+    co_await impl_->ws.async_ping({}, asio::redirect_error(asio::use_awaitable, ec));
+    tcp.expires_never();
+    if (ec) co_return LcuMessage{LcuMessage::Kind::Failed, {}};
+  }
+  impl_->buffer.clear();
   // A close frame is answered with a close frame by the WebSocket layer before the read ends;
   // the answer and the wait for the client to drop the connection have their own short limit,
   // whose expiry still counts as the close that it is.
@@ -47,6 +84,7 @@ asio::awaitable<LcuMessage> LcuWebSocket::next_message() {
     co_return LcuMessage{LcuMessage::Kind::Closed, {}};
   }
   if (ec) co_return LcuMessage{LcuMessage::Kind::Failed, {}};
+  impl_->hear();
   if (!impl_->ws.got_text()) co_return LcuMessage{LcuMessage::Kind::Binary, {}};
   co_return LcuMessage{LcuMessage::Kind::Text, beast::buffers_to_string(impl_->buffer.data())};
 }
@@ -94,7 +132,7 @@ asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
   if (!config) co_return config.take_error();
 
   auto executor = co_await asio::this_coro::executor;
-  auto impl = std::make_unique<LcuWebSocket::Impl>(executor, std::move(config.value()));
+  auto impl = std::make_unique<LcuWebSocket::Impl>(executor, std::move(config.value()), timeouts);
   auto& ws = impl->ws;
   auto& tcp = beast::get_lowest_layer(ws);
   tcp.expires_after(timeouts.open);
@@ -129,17 +167,12 @@ asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
     co_await ws.async_write(asio::buffer(message), asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return LcuError::websocket(websocket_error("subscribe", ec));
   }
-  // From here on the socket lives as long as the client answers: the WebSocket layer pings a quiet
-  // client and gives up on one that stays silent (the stream's own deadline must be off for that).
+  // From here on the socket lives as long as the client answers; its first read sets the limits.
   tcp.expires_never();
-  websocket::stream_base::timeout keep_alive;
-  keep_alive.handshake_timeout = timeouts.close;  // applies to the closing handshake from now on
-  keep_alive.idle_timeout = timeouts.quiet;
-  keep_alive.keep_alive_pings = true;
-  ws.set_option(keep_alive);
   ws.read_message_max(LCU_WEBSOCKET_MESSAGE_LIMIT);
   ws.control_callback([state = impl.get()](websocket::frame_type kind, beast::string_view) {
     if (kind == websocket::frame_type::close) state->close_read = true;
+    state->hear();
   });
   co_return std::make_unique<LcuWebSocket>(std::move(impl));
 }

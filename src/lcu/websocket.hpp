@@ -52,6 +52,11 @@ inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_OPEN_TIMEOUT{10000};
 // A client that has said nothing for half of this is pinged; one that still says nothing (no pong,
 // no frame) by the end of it counts as frozen, and its session ends.
 inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_QUIET_LIMIT{30000};
+// The socket is not read while the session's start-up reads run, so when reading begins the client
+// is pinged at once and must say something within this, as long as any request to it may take.
+// A client frozen from the start is thus dropped four unanswered reads plus this after the opening
+// (25 s), not four reads plus the whole quiet limit.
+inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_FIRST_ANSWER_LIMIT{5000};
 // The close reply to a client's close frame, and waiting for the client to drop the connection
 // after it, take at most this.
 inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_CLOSE_TIMEOUT{1000};
@@ -61,13 +66,15 @@ inline constexpr std::uint64_t LCU_WEBSOCKET_MESSAGE_LIMIT = 64ull * 1024 * 1024
 struct LcuWebSocketTimeouts {
   std::chrono::milliseconds open = LCU_WEBSOCKET_OPEN_TIMEOUT;
   std::chrono::milliseconds quiet = LCU_WEBSOCKET_QUIET_LIMIT;
+  std::chrono::milliseconds first_answer = LCU_WEBSOCKET_FIRST_ANSWER_LIMIT;
   std::chrono::milliseconds close = LCU_WEBSOCKET_CLOSE_TIMEOUT;
 };
 
 // Opens wss://127.0.0.1:<port>/ with the "wamp" sub-protocol (the answer must name exactly it),
 // sends the four subscriptions in order and returns the socket unread. Connect, TLS, upgrade and
 // the subscriptions share one deadline (`timeouts.open`); its expiry is a `WebSocket` failure.
-// The open socket then keeps the client alive with pings and ends on a frozen client.
+// Once read, the socket pings the client at once, then keeps it alive with pings and ends on a
+// frozen client.
 boost::asio::awaitable<LcuResult<std::unique_ptr<LcuWebSocket>>> connect_lcu_websocket(
     LcuCredentials credentials, std::string trusted_pem = std::string(league_root_pem()),
     LcuWebSocketTimeouts timeouts = {});

@@ -142,6 +142,8 @@ struct FakeLeagueClient::Impl : FakeTlsServer {
   std::size_t pings = 0;
   // Not frozen while `now` is at or past it; time_point::max() freezes for good.
   std::chrono::steady_clock::time_point frozen_until{};
+  bool hang_once_open = false;
+  bool hung = false;
   std::size_t close_replies = 0;
   std::size_t ws_opened = 0;
   std::size_t ws_ended = 0;
@@ -158,6 +160,11 @@ struct FakeLeagueClient::Impl : FakeTlsServer {
   bool is_frozen() const {
     std::lock_guard lock(mutex);
     return std::chrono::steady_clock::now() < frozen_until;
+  }
+
+  bool is_hung() const {
+    std::lock_guard lock(mutex);
+    return hung;
   }
 
   void set_frozen(std::chrono::milliseconds for_how_long) {
@@ -248,7 +255,7 @@ struct FakeLeagueClient::Impl : FakeTlsServer {
         (upgrade ? upgrades : requests).push_back(logged);
       }
       notify();
-      if (is_frozen()) {
+      if (is_frozen() || is_hung()) {
         co_await stall(*stream);
         co_return;
       }
@@ -348,9 +355,12 @@ struct FakeLeagueClient::Impl : FakeTlsServer {
     boost::system::error_code ec;
     co_await ws->async_accept(request, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return;
+    bool hang = false;
     {
       std::lock_guard lock(mutex);
       ++ws_opened;
+      hang = hang_once_open;
+      hung = hung || hang;
     }
     notify();
     ws->control_callback([this](websocket::frame_type kind, beast::string_view) {
@@ -371,6 +381,8 @@ struct FakeLeagueClient::Impl : FakeTlsServer {
         beast::get_lowest_layer(*s).socket().cancel(ignored);
       }
     };
+    // Hung before the client can send anything more: no request that follows slips through.
+    if (hang) holders[id]();
     asio::co_spawn(*ioc, read_websocket(ws, open, held, signal), asio::detached);
     co_await write_frames(id, ws, open, held, signal);
     holders.erase(id);
@@ -564,6 +576,11 @@ void FakeLeagueClient::thaw() {
 
 bool FakeLeagueClient::frozen() const {
   return impl_->is_frozen();
+}
+
+void FakeLeagueClient::hang_once_websocket_opens() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->hang_once_open = true;
 }
 
 void FakeLeagueClient::drop_connections() {

@@ -128,6 +128,10 @@ class FakeLeagueClient {
   void freeze(std::chrono::milliseconds for_how_long = std::chrono::milliseconds{0});
   void thaw();
   bool frozen() const;
+  // Hangs for good once a WebSocket has opened: from then on connections still get their TLS
+  // handshake and their requests are read, but nothing is answered, and the WebSocket is held as
+  // a freeze holds it (no frames, no pongs, nothing read, the connection open).
+  void hang_once_websocket_opens();
 
   std::vector<FakeRequest> requests() const;
   std::vector<FakeRequest> websocket_upgrades() const;

@@ -53,7 +53,8 @@ struct Opened {
 
 // `on_connected` sees what was published when the session hands over its connection.
 Opened open_session(FakeLeagueClient& fake,
-                    std::function<void(const RecordingEmitter&)> on_connected = {}) {
+                    std::function<void(const RecordingEmitter&)> on_connected = {},
+                    std::function<bool()> client_gone = {}) {
   auto emitter = std::make_shared<RecordingEmitter>();
   LcuPublishContext context{emitter, std::make_shared<LcuReplayBuffer>()};
   LcuSessionOptions options;
@@ -63,8 +64,10 @@ Opened open_session(FakeLeagueClient& fake,
   // Long enough for a region read that times out to be asked again.
   options.region_retry_interval = 100ms;
   options.region_retry_limit = 1000ms;
+  options.lockfile_watch_interval = 20ms;
   LcuSessionProgress progress;
   if (on_connected) progress.on_connected = [&] { on_connected(*emitter); };
+  progress.client_gone = std::move(client_gone);
   auto socket = run_awaitable([&]() -> boost::asio::awaitable<LcuResult<std::monostate>> {
     // Named, not braced in place: GCC 12 frees a braced temporary of a co_await twice.
     const LcuCredentials credentials{"secret", fake.port()};
@@ -302,7 +305,7 @@ std::size_t region_reads(const FakeLeagueClient& fake) {
 }
 
 // The region is asked again, within the session's bound, while the client answers it badly; a
-// connection that breaks is not asked again.
+// connection that breaks is not asked again, nor a client that has gone meanwhile.
 TEST(ConnectLcuSession, AsksForTheRegionAgainWhileTheClientAnswersItBadly) {
   const std::string region = "/riotclient/region-locale";
   const FakeRoute good{200, R"({"region":"EUW"})"};
@@ -311,6 +314,7 @@ TEST(ConnectLcuSession, AsksForTheRegionAgainWhileTheClientAnswersItBadly) {
     std::function<void(FakeLeagueClient&)> script;
     std::optional<LcuErrorKind> error;
     std::size_t min_reads, max_reads;
+    std::size_t gone_after_reads = 0;  // above 0: the client goes once it has had that many
   };
   const std::vector<Row> rows = {
       {"500, unreadable, then good",
@@ -329,6 +333,11 @@ TEST(ConnectLcuSession, AsksForTheRegionAgainWhileTheClientAnswersItBadly) {
          f.set_route("GET", region, {503, "busy"});
        },
        LcuErrorKind::Status, 2, 11},
+      {"503 until the client goes",
+       [&](FakeLeagueClient& f) {
+         f.set_route("GET", region, {503, "busy"});
+       },
+       LcuErrorKind::Status, 2, 2, 2},
       {"cut off mid-answer",
        [&](FakeLeagueClient& f) {
          f.set_route("GET", region, good, fakes::FakeDelivery{{}, 2, 10ms, 100});
@@ -340,7 +349,9 @@ TEST(ConnectLcuSession, AsksForTheRegionAgainWhileTheClientAnswersItBadly) {
     FakeLeagueClient fake;
     script_good_client(fake);
     row.script(fake);
-    const auto opened = open_session(fake);
+    std::function<bool()> gone;
+    if (row.gone_after_reads > 0) gone = [&] { return region_reads(fake) >= row.gone_after_reads; };
+    const auto opened = open_session(fake, {}, gone);
     EXPECT_GE(region_reads(fake), row.min_reads);
     EXPECT_LE(region_reads(fake), row.max_reads);
     if (row.error) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
@@ -26,7 +27,9 @@ struct StopRun {};
 
 // One scripted session attempt.
 struct Attempt {
-  enum class Kind { Fail, FailAfterConnected, Open };
+  // RegionFault: the region is answered badly for good; the session looks every second whether its
+  // client has gone, and gives up when it has (or after 30 s).
+  enum class Kind { Fail, FailAfterConnected, Open, RegionFault };
   Kind kind = Kind::Fail;
   std::vector<LcuMessage> messages;  // Open: what the WebSocket yields, then it closes
   std::chrono::seconds lasting{0};   // Open: how long the session stays up before it closes
@@ -112,6 +115,13 @@ struct VirtualWorld {
       } else if (!attempts.empty()) {
         attempt = std::move(attempts.front());
         attempts.pop_front();
+      }
+      if (attempt.kind == Attempt::Kind::RegionFault) {
+        for (auto waited = 0s; waited < 30s; waited += 1s) {
+          if (progress.client_gone && progress.client_gone()) break;
+          now += 1s;
+        }
+        co_return LcuError::status_code("/riotclient/region-locale", 500);
       }
       if (attempt.kind == Attempt::Kind::Fail) co_return LcuError::http("refused");
       publish_lcu_event(ctx, LcuEvent::status(LcuStatus::connected, std::string("EUW")));
@@ -220,6 +230,59 @@ TEST(LcuSupervisor, TriesANewLockfileWithinASecondWhileBackingOffFromAStaleOne) 
     EXPECT_EQ(world.times_of(kSearching), std::vector<std::chrono::seconds>{0s});
     EXPECT_EQ(world.times_of(kConnected), std::vector<std::chrono::seconds>{row.renewed_at});
     EXPECT_TRUE(world.process_scans.empty());
+  }
+}
+
+// A client restarted (or quit) while its session waits to ask for the region again: the wait ends
+// at the next look at the lockfile, and so does the back-off that follows the failed session.
+TEST(LcuSupervisor, LeavesAClientThatGoesDuringARegionFaultAtOnce) {
+  const LcuCredentials faulty{"old", 1111};
+  const LcuCredentials restarted{"new", 2222};
+  struct Row {
+    const char* what;
+    std::optional<LcuCredentials> after;
+    std::vector<std::chrono::seconds> connected_at;
+  };
+  const std::vector<Row> rows = {
+      {"restarted with a new lockfile", restarted, {5s}},
+      {"quit, its lockfile removed", std::nullopt, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    VirtualWorld world;
+    world.lockfile = [&](std::chrono::seconds at) -> std::optional<LcuCredentials> {
+      return at < 5s ? std::optional<LcuCredentials>(faulty) : row.after;
+    };
+    world.attempt_for = [&](const LcuCredentials& tried) {
+      return tried == faulty ? Attempt{Attempt::Kind::RegionFault, {}} : opened_for(60s);
+    };
+    world.stop_when = [&] { return world.now >= 8s; };
+    world.stop_after_waits = 200;
+    world.run();
+    EXPECT_EQ(world.times_of(kConnected), row.connected_at);
+    // The page hears that the search goes on when the faulty client is given up, not 30 s later.
+    EXPECT_EQ(world.times_of(kSearching), std::vector<std::chrono::seconds>{5s});
+  }
+}
+
+TEST(LcuClientGone, ByTheLockfileAsItWasWhenTheClientWasFound) {
+  const LcuCredentials tried{"pw", 1111};
+  struct Row {
+    std::optional<LcuCredentials> seen;
+    bool found_through_lockfile;
+    bool gone;
+  };
+  const std::vector<Row> rows = {
+      {tried, true, false},
+      {tried, false, false},
+      {LcuCredentials{"pw", 2222}, true, true},
+      {LcuCredentials{"other", 1111}, false, true},
+      {std::nullopt, true, true},
+      {std::nullopt, false, false},  // the process list's client never had a lockfile
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(lcu_client_gone(row.seen, tried, row.found_through_lockfile), row.gone)
+        << (row.seen ? row.seen->port : 0) << " " << row.found_through_lockfile;
   }
 }
 
@@ -430,6 +493,70 @@ TEST(LcuSupervisor, KeepsOneSessionThroughAStartUpReadThatIsNeverAnswered) {
   for (const auto& payload : payloads) {
     EXPECT_EQ(payload.find(R"("kind":"champSelect")"), std::string::npos) << payload;
     EXPECT_NE(payload, kDisconnected);
+  }
+}
+
+// A client that answers none of the start-up reads is judged by its WebSocket once reading begins:
+// one frozen from the opening is dropped within the quiet limit of "connected" (before, the whole
+// quiet limit only began after the four reads), one that answers the ping stays.
+TEST(LcuSupervisor, JudgesAClientThatAnswersNoStartUpReadByItsWebSocket) {
+  struct Row {
+    const char* what;
+    bool frozen;
+  };
+  for (const auto& row :
+       {Row{"frozen from the opening", true}, Row{"only its reads stuck", false}}) {
+    SCOPED_TRACE(row.what);
+    FakeClientRun run("lark-supervisor-no-reads");
+    auto& fake = run.fake;
+    if (row.frozen) {
+      fake.hang_once_websocket_opens();
+    } else {
+      for (const auto& resource : FOLLOWED_RESOURCES) {
+        fake.set_route("GET", std::string(resource.path), fakes::FakeRoute{200, "null", 60s});
+      }
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> statuses;
+    run.emitter->on_emit = [&](const std::string& payload) {
+      std::lock_guard lock(mutex);
+      if (payload.find(R"("kind":"status")") != std::string::npos) {
+        statuses.emplace_back(payload, std::chrono::steady_clock::now());
+      }
+    };
+    LcuSessionOptions session;
+    session.request_timeout = 250ms;
+    session.websocket.quiet = 3s;
+    session.websocket.first_answer = 400ms;
+    run.start(session);
+
+    ASSERT_TRUE(fake.wait_until([&] { return fake.websockets_opened() == 1; }, 5s));
+    if (!row.frozen) {
+      // Past the four reads, the first answer's limit and a keep-alive ping: then an event.
+      std::this_thread::sleep_for(3s);
+      fake.push_frames({fakes::FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update",
+                                                R"("ChampSelect")")});
+    }
+    const auto ended = [&] {
+      std::lock_guard lock(mutex);
+      return statuses.size() >= 2;
+    };
+    const bool left = fake.wait_until(ended, row.frozen ? 10s : 1s);
+    run.stop();
+
+    EXPECT_EQ(left, row.frozen);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses[0].first, R"({"kind":"status","status":"connected","region":"EUW"})");
+    if (row.frozen) {
+      ASSERT_GE(statuses.size(), 2u);
+      EXPECT_EQ(statuses[1].first, kDisconnected);
+      EXPECT_LT(statuses[1].second - statuses[0].second, session.websocket.quiet);
+    } else {
+      EXPECT_EQ(run.emitter->payloads().back(),
+                R"({"kind":"gameflowPhase","phase":"ChampSelect"})");
+      EXPECT_GE(fake.pings_received(), 1u) << "pinged once reading began";
+    }
   }
 }
 

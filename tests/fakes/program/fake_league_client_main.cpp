@@ -19,7 +19,9 @@
 // 503 unless given, and an empty body) and answer normally from then on, printing
 // "healed: <path>" at that moment; frames may freeze the fake, send a close frame
 // and hold the connection, grow an event past a size, or break UTF-8. A frame with "onPlays" is
-// played only to the clients of those plays (1 is the first client that subscribes).
+// played only to the clients of those plays (1 is the first client that subscribes). With
+// "hangOnceOpen": true it hangs for good once a client's WebSocket has opened: it still completes
+// TLS and reads requests, but answers none, and sends no frame and no pong.
 //
 // It prints the port and the test root certificate to trust, then runs until interrupted (or
 // until it has played the frames N times). A certificate set already in --certs-dir is reused, so
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
       }
       lark::fakes::serve_account(fake, fake_account);
     }
+    if (scenario.value("hangOnceOpen", false)) fake.hang_once_websocket_opens();
     const auto scenario_frames = scenario.value("frames", nlohmann::json::array());
     for (const auto& item : scenario_frames) {
       if (!item.contains("gate")) read_frame(item);  // a bad frame fails at start
