@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fault soak of the League client link against the standalone fake client.
 
-    tools/soak.py --build BUILD [--cycles N] [--lanes L] [--max-seconds S]
+    tools/soak.py --build BUILD [--cycles N] [--lanes L] [--max-seconds S] [--faults A,B]
 
 Each lane runs one `lcu-probe` (the real discovery, supervisor, session and event stream) for the
 whole soak, watching its own lockfile folder, and restarts the fake client in it once per cycle:
@@ -11,10 +11,12 @@ whole soak, watching its own lockfile folder, and restarts the fake client in it
      on a new port with a new password; the reconnect time is from the new lockfile to the
      probe's "connected".
 
-At the end it prints the reconnect success rate, the reconnect time's median and p99, the probe's
-resident memory and open file descriptors at the start and the end, and every crash. Every wait
-is bounded and the whole run stops at --max-seconds. Exit status 1 when a probe crashed or a
-reconnect failed. All traffic stays on 127.0.0.1.
+At the end it prints the reconnect success rate, the reconnect time's median and p99, what the
+episodes that have a limit of their own measured (the region outage, the client frozen from its
+WebSocket's opening, the client restarted during a region fault), the probe's resident memory and
+open file descriptors at the start and the end, and every crash. Every wait is bounded and the
+whole run stops at --max-seconds. Exit status 1 when a probe crashed, a reconnect failed or an
+episode saw a fault. --faults runs only the named episodes. All traffic stays on 127.0.0.1.
 """
 import argparse
 import base64
@@ -41,6 +43,8 @@ PHASE = "/lol-gameflow/v1/gameflow-phase"
 GAMEFLOW_SESSION = "/lol-gameflow/v1/session"
 REGION_OUTAGE_MS = 20000
 REGION_HEAL_LIMIT = 3.5  # the session asks for the region every 2 s, and then opens at once
+FROZEN_AT_START_LIMIT = 30.0  # a client silent from its WebSocket's opening is dropped by then
+RESTART_IN_FAULT_LIMIT = 2.0  # a client restarted while its region failed: new lockfile to "connected"
 
 
 def phase_event(phase):
@@ -337,6 +341,39 @@ def fault_region_outage(lane, rng):
     return f"connected within {REGION_HEAL_LIMIT} s of the region healing"
 
 
+def fault_frozen_at_start(lane, rng):
+    # TLS and the WebSocket open, then nothing: no start-up read answered, no frame, no pong.
+    t0 = lane.start_fake(dict(scenario(new_password(rng)), hangOnceOpen=True))
+    tc = lane.wait_event(connected, t0, RECONNECT_LIMIT)
+    if tc is None:
+        return "FAULT: never connected"
+    tl = lane.wait_event(left, tc, 2 * FROZEN_AT_START_LIMIT)
+    if tl is None:
+        return "FAULT: stayed connected to the frozen client"
+    lane.measure("frozen from the opening: disconnected after connected", tl - tc)
+    if tl - tc > FROZEN_AT_START_LIMIT:
+        return f"FAULT: disconnected only {tl - tc:.1f} s after connected"
+    return f"disconnected within {FROZEN_AT_START_LIMIT:.0f} s of connecting"
+
+
+def fault_restart_in_region_fault(lane, rng):
+    # The region answers 500; the client is killed 2-6 s after its lockfile appears (while the
+    # session waits to ask again, or asks) and a healthy one starts.
+    t0 = lane.start_fake(scenario(new_password(rng), {REGION: {"status": 500, "rawBody": ""}}))
+    time.sleep(max(0.0, t0 + rng.uniform(2.0, 6.0) - time.monotonic()))
+    if lane.wait_event(connected, t0, 0) is not None:
+        return "FAULT: connected while the region failed"
+    lane.kill_fake()
+    t1 = lane.start_fake(scenario(new_password(rng)))
+    tc = lane.wait_event(connected, t1, RECONNECT_LIMIT)
+    if tc is None:
+        return "FAULT: never connected to the restarted client"
+    lane.measure("restarted during a region fault: connected after the new lockfile", tc - t1)
+    if tc - t1 > RESTART_IN_FAULT_LIMIT:
+        return f"FAULT: connected only {tc - t1:.2f} s after the new lockfile"
+    return f"connected within {RESTART_IN_FAULT_LIMIT:.0f} s of the new lockfile"
+
+
 def fault_server_errors(lane, rng):
     routes = {REGION: {"status": 500, "rawBody": ""},
               PHASE: {"status": 503, "rawBody": "busy"},
@@ -369,10 +406,12 @@ FAULTS = [
     ("invalid-utf8", fault_invalid_utf8),
     ("unanswered-read", fault_unanswered_read),
     ("region-outage", fault_region_outage),
+    ("frozen-at-start", fault_frozen_at_start),
+    ("region-restart", fault_restart_in_region_fault),
 ]
 
 
-def run_lane(lane, cycles, deadline, seed):
+def run_lane(lane, cycles, deadline, seed, faults):
     rng = random.Random(seed)
     try:
         t0 = lane.start_fake(scenario(new_password(rng)))
@@ -383,7 +422,7 @@ def run_lane(lane, cycles, deadline, seed):
         for cycle in range(cycles):
             if time.monotonic() > deadline:
                 break
-            name, episode = FAULTS[(cycle + lane.index) % len(FAULTS)]
+            name, episode = faults[(cycle + lane.index) % len(faults)]
             lane.kill_fake()
             note = episode(lane, rng)
             lane.kill_fake()
@@ -411,7 +450,13 @@ def main():
     ap.add_argument("--max-seconds", type=float, default=0)
     ap.add_argument("--work", default="")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--faults", default="", help="comma-separated fault names (default: every one)")
     opts = ap.parse_args()
+    names = [n for n in opts.faults.split(",") if n]
+    unknown = sorted(set(names) - {n for n, _ in FAULTS})
+    if unknown:
+        sys.exit(f"soak: unknown fault {', '.join(unknown)}; known: {', '.join(n for n, _ in FAULTS)}")
+    faults = [f for f in FAULTS if not names or f[0] in names]
     build = pathlib.Path(opts.build).resolve()
     work = pathlib.Path(opts.work or build / "soak").resolve()
     work.mkdir(parents=True, exist_ok=True)
@@ -436,7 +481,7 @@ def main():
 
         def body(lane=lane, count=count):
             try:
-                run_lane(lane, count, deadline, opts.seed * 100 + lane.index)
+                run_lane(lane, count, deadline, opts.seed * 100 + lane.index, faults)
             except Exception as e:  # reported below; the other lanes go on
                 errors.append(str(e))
         threads.append(threading.Thread(target=body))

@@ -9,6 +9,11 @@
 #            the region answering again, not at the end of a back-off wait;
 #   frozen   the client stops answering while its connections stay open: the page leaves champion
 #            select within the quiet limit and shows it again once the client answers;
+#   frozen-at-start  the client opens the WebSocket and then answers nothing (no start-up read, no
+#            frame, no pong), with the real quiet limit: the page is connected for at most 30 s;
+#   region-restart  the region answers 500 and the client is killed 2, 2.5, 3 and 3.5 s after its
+#            lockfile appears, each time followed by a healthy one: each is subscribed within 2 s
+#            of its lockfile, whatever the session was doing at the kill;
 #   stale    a dead client's lockfile stays 24 s (longer if the page is slow to load) before the new
 #            client writes its own: the new client is connected within seconds of its lockfile, not
 #            at the end of the back-off's 30 s wait.
@@ -39,21 +44,28 @@ searching() { shown | grep -qi 'looking for the lol client'; }
 wait_for() { local n=$1; shift; for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done; "$@"; }
 plays() { grep -c 'playing the scenario' "$case_dir/fake.out"; }
 
-# start NAME SCENARIO [fake switches...]: the fake, then the program.
+# start_fake OUTPUT SCENARIO [fake switches...]: a fake in the case's folder, with its certificates.
+start_fake() {
+  "$fake" --scenario "$scenarios/$2" --lockfile-dir "$lockdir" --certs-dir "$case_dir/certs" "${@:3}" \
+    >"$case_dir/$1" 2>&1 &
+  fake_pid=$!; pids+=($fake_pid)
+  for _ in $(seq 1 100); do grep -q '^trusted root: ' "$case_dir/$1" && break; sleep 0.1; done
+}
+
+# start NAME SCENARIO [fake switches...]: the fake, then the program (its quiet limit: $case_quiet_ms
+# when set, 0 for the program's own).
 start() {
   case_dir=$out/$1; mkdir -p "$case_dir"
   rm -f "$lockdir/lockfile"
-  "$fake" --scenario "$scenarios/$2" --lockfile-dir "$lockdir" --certs-dir "$case_dir/certs" "${@:3}" \
-    >"$case_dir/fake.out" 2>&1 &
-  fake_pid=$!; pids+=($fake_pid)
-  for _ in $(seq 1 100); do grep -q '^trusted root: ' "$case_dir/fake.out" && break; sleep 0.1; done
+  start_fake fake.out "${@:2}"
   local root; root=$(sed -n 's/^trusted root: //p' "$case_dir/fake.out")
   [ -f "$root" ] || fail "the fake League client did not start"
-  LARK_E2E_LCU_ROOT_PEM=$root LARK_E2E_PAGE_TEXT_EVERY_MS=250 LARK_E2E_LCU_QUIET_MS=$quiet_ms \
+  LARK_E2E_LCU_ROOT_PEM=$root LARK_E2E_PAGE_TEXT_EVERY_MS=250 LARK_E2E_LCU_QUIET_MS=${case_quiet_ms:-$quiet_ms} \
     "$program" >"$case_dir/program.out" 2>&1 &
   program_pid=$!; pids+=($program_pid)
 }
 stop() { kill "$program_pid" "$fake_pid" 2>/dev/null; wait "$program_pid" "$fake_pid" 2>/dev/null; }
+connected() { shown | grep -qi 'connected to'; }
 shot() { import -window root "$out/$1.png"; }
 
 # Unreadable start-up reads: the session stays up, so champion select shows and stays.
@@ -105,6 +117,40 @@ back_after=$(elapsed "$frozen_at" "$(now)")
 shot frozen
 stop
 
+# A client that opens its WebSocket and then answers nothing at all, with the program's own quiet
+# limit: before, the limit only began after the four start-up reads (50 s in all).
+case_quiet_ms=0 start frozen-at-start fault-frozen-at-start.json
+wait_for 600 connected || fail "the page never showed the frozen client as connected"
+connected_at=$(now)
+shot frozen-at-start-connected
+wait_for 600 searching || fail "the page stayed connected to the client frozen from the start"
+frozen_at_start_after=$(elapsed "$connected_at" "$(now)")
+shot frozen-at-start
+stop
+
+# The region answers 500; the client is killed at four moments 0.5 s apart (so one falls just after
+# a region read, one in each part of the pause between reads) and a healthy client starts at once.
+start region-restart fault-region-error.json
+faulty=fake.out restart_after=()
+for at in 2.0 2.5 3.0 3.5; do
+  wait_for 100 grep -q '^lockfile: ' "$case_dir/$faulty" || fail "the faulty client wrote no lockfile"
+  sleep "$at"
+  grep -q 'playing the scenario' "$case_dir/$faulty" && fail "a session opened while the region failed"
+  kill -9 "$fake_pid"; wait "$fake_pid" 2>/dev/null
+  start_fake "healthy-$at.out" champ-select-stays.json
+  wait_for 100 grep -q '^lockfile: ' "$case_dir/healthy-$at.out" || fail "the healthy client wrote no lockfile"
+  lockfile_at=$(now)
+  wait_for 100 grep -q 'playing the scenario' "$case_dir/healthy-$at.out" ||
+    fail "the client restarted at ${at} s was never subscribed"
+  restart_after+=("$(elapsed "$lockfile_at" "$(now)")")
+  wait_for 100 in_champ_select || fail "the page never showed champion select after the restart at ${at} s"
+  kill -9 "$fake_pid"; wait "$fake_pid" 2>/dev/null
+  faulty=faulty-$at.out
+  start_fake "$faulty" fault-region-error.json
+done
+shot region-restart
+stop
+
 # A dead client's lockfile, then a new client's: renewed (SIGUSR2) once the page shows the search
 # and the supervisor has passed its fifth attempt, so it is in its 30 s wait.
 start stale champ-select-stays.json --stale-lockfile-ms 600000
@@ -122,13 +168,20 @@ shown_after=$(elapsed "$renewed_at" "$(now)")
 shot stale
 stop
 
+restart_max=$(printf '%s\n' "${restart_after[@]}" | sort -n | tail -1)
 {
   echo "frozen client: page searching after ${lost_after} s (quiet limit ${quiet_ms} ms), champion select again after ${back_after} s"
+  echo "frozen from the WebSocket's opening: page connected for ${frozen_at_start_after} s (the program's own quiet limit)"
+  echo "restarted during a region fault (killed 2.0, 2.5, 3.0, 3.5 s after its lockfile): subscribed ${restart_after[*]} s after the new lockfile"
   echo "new lockfile over a stale one: subscribed after ${subscribed_after} s, champion select shown after ${shown_after} s"
   echo "region healed after 20 s: subscribed after ${region_subscribed_after} s, champion select shown after ${region_shown_after} s"
 } | tee "$out/timings.txt"
 awk -v t="$lost_after" -v q="$quiet_ms" 'BEGIN { exit !(t < q / 1000 + 4) }' ||
   fail "the frozen client was noticed only after ${lost_after} s"
+awk -v t="$frozen_at_start_after" 'BEGIN { exit !(t <= 30) }' ||
+  fail "the client frozen from the start was shown connected for ${frozen_at_start_after} s"
+awk -v t="$restart_max" 'BEGIN { exit !(t <= 2) }' ||
+  fail "a client restarted during a region fault was subscribed only ${restart_max} s after its lockfile"
 awk -v t="$subscribed_after" 'BEGIN { exit !(t < 4) }' ||
   fail "the new lockfile was tried only after ${subscribed_after} s"
 awk -v t="$region_subscribed_after" 'BEGIN { exit !(t < 3.5) }' ||
