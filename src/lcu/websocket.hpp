@@ -7,6 +7,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "lcu/client.hpp"
 #include "lcu/discovery.hpp"
 #include "lcu/error.hpp"
 #include "lcu/league_root.hpp"
@@ -56,7 +57,7 @@ inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_QUIET_LIMIT{30000};
 // is pinged at once and must say something within this, as long as any request to it may take.
 // A client frozen from the start is thus dropped four unanswered reads plus this after the opening
 // (25 s), not four reads plus the whole quiet limit.
-inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_FIRST_ANSWER_LIMIT{5000};
+inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_FIRST_ANSWER_LIMIT = LCU_REQUEST_TIMEOUT;
 // The close reply to a client's close frame, and waiting for the client to drop the connection
 // after it, take at most this.
 inline constexpr std::chrono::milliseconds LCU_WEBSOCKET_CLOSE_TIMEOUT{1000};
