@@ -163,6 +163,13 @@ class Lane:
     def measure(self, name, seconds):
         self.measures.setdefault(name, []).append(seconds)
 
+    def judge(self, name, seconds, limit, what):
+        """Records a figure that has a limit; the episode's note, a FAULT past the limit."""
+        self.measure(name, seconds)
+        if seconds > limit:
+            return f"FAULT: {what} only after {seconds:.2f} s (limit {limit:g} s)"
+        return f"{what} within {limit:g} s"
+
     def kill_fake(self):
         if self.fake is None:
             return
@@ -335,10 +342,8 @@ def fault_region_outage(lane, rng):
     # The heal is seen by polling the fake's output, a little after it happened.
     if tc < th - 0.2:
         return "FAULT: connected while the region failed"
-    lane.measure("region outage: connected after the region healed", max(0.0, tc - th))
-    if tc - th > REGION_HEAL_LIMIT:
-        return f"FAULT: connected only {tc - th:.1f} s after the region healed"
-    return f"connected within {REGION_HEAL_LIMIT} s of the region healing"
+    return lane.judge("region outage: connected after the region healed", max(0.0, tc - th),
+                      REGION_HEAL_LIMIT, "connected after the region healed")
 
 
 def fault_frozen_at_start(lane, rng):
@@ -350,10 +355,8 @@ def fault_frozen_at_start(lane, rng):
     tl = lane.wait_event(left, tc, 2 * FROZEN_AT_START_LIMIT)
     if tl is None:
         return "FAULT: stayed connected to the frozen client"
-    lane.measure("frozen from the opening: disconnected after connected", tl - tc)
-    if tl - tc > FROZEN_AT_START_LIMIT:
-        return f"FAULT: disconnected only {tl - tc:.1f} s after connected"
-    return f"disconnected within {FROZEN_AT_START_LIMIT:.0f} s of connecting"
+    return lane.judge("frozen from the opening: disconnected after connected", tl - tc,
+                      FROZEN_AT_START_LIMIT, "disconnected after connected")
 
 
 def fault_restart_in_region_fault(lane, rng):
@@ -368,10 +371,8 @@ def fault_restart_in_region_fault(lane, rng):
     tc = lane.wait_event(connected, t1, RECONNECT_LIMIT)
     if tc is None:
         return "FAULT: never connected to the restarted client"
-    lane.measure("restarted during a region fault: connected after the new lockfile", tc - t1)
-    if tc - t1 > RESTART_IN_FAULT_LIMIT:
-        return f"FAULT: connected only {tc - t1:.2f} s after the new lockfile"
-    return f"connected within {RESTART_IN_FAULT_LIMIT:.0f} s of the new lockfile"
+    return lane.judge("restarted during a region fault: connected after the new lockfile", tc - t1,
+                      RESTART_IN_FAULT_LIMIT, "connected after the new lockfile")
 
 
 def fault_server_errors(lane, rng):
