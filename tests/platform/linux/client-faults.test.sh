@@ -38,7 +38,8 @@ fail() {
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 shown() { grep '^page-text: ' "$case_dir/program.out" | tail -1; }
-in_champ_select() { local last; last=$(shown); grep -qi 'connected to' <<<"$last" && grep -qi 'champion select' <<<"$last"; }
+# The draft view's heading, not the home page's "When you enter champion select".
+in_champ_select() { local last; last=$(shown); grep -qi 'connected to' <<<"$last" && grep -qF '\nChampion select\n' <<<"$last"; }
 searching() { shown | grep -qi 'looking for the lol client'; }
 # Waits up to $1 tenths of a second for the named check.
 wait_for() { local n=$1; shift; for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done; "$@"; }
@@ -144,6 +145,7 @@ for at in 2.0 2.5 3.0 3.5; do
     fail "the client restarted at ${at} s was never subscribed"
   restart_after+=("$(elapsed "$lockfile_at" "$(now)")")
   wait_for 100 in_champ_select || fail "the page never showed champion select after the restart at ${at} s"
+  [ "$at" = 3.5 ] && break
   kill -9 "$fake_pid"; wait "$fake_pid" 2>/dev/null
   faulty=faulty-$at.out
   start_fake "$faulty" fault-region-error.json

@@ -32,14 +32,15 @@ grep -q 'playing the scenario' "$out/fake.out" || fail "the program never subscr
 shown() { grep '^page-text: ' "$out/program.out" | tail -1; }
 for _ in $(seq 1 600); do
   last=$(shown)
-  grep -qi 'connected to' <<<"$last" && grep -qi 'champion select' <<<"$last" && break
+  # The draft view's heading, not the home page's "When you enter champion select".
+  grep -qi 'connected to' <<<"$last" && grep -qF '\nChampion select\n' <<<"$last" && break
   sleep 0.1
 done
 import -window root "$out/champ-select.png"
 kill -0 $program_pid || fail "the program ended"
 echo "$last" | cut -c1-300
 grep -qi 'connected to' <<<"$last" || fail "the page never showed the connection"
-grep -qi 'champion select' <<<"$last" || fail "the page never showed champion select"
+grep -qF '\nChampion select\n' <<<"$last" || fail "the page never showed champion select"
 
 # The four client commands, sent from the page, answer there.
 results() { shown | grep -oE "cmd-result [a-z_]+ [a-z]+ [^\\]*"; }
