@@ -1,15 +1,16 @@
 // Champ-select frames (ten players, full action lists, about 10 KB each) through the event path:
 // JSON read, routing into a snapshot, and the compact write of the event for the page. Beside it,
-// on the same frames and in the same run, a bare nlohmann-json parse and compact dump: the ratio
-// of the two is printed at the end (bench/json_v8.mjs gives V8's figure for the same work).
+// on the same frames and in the same run, two anchors: a bare nlohmann-json parse and compact dump
+// of the whole frame (it writes all 10 KB back, where the event path writes a 3 KB event), and
+// nlohmann-json's check-only pass (`accept`: reads every byte, builds and writes nothing).
+// `make bench` runs this with repetitions and hands its JSON to bench/json_v8.mjs, which adds V8's
+// JSON.parse + JSON.stringify of the same frames and prints the four side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,22 @@ void BM_ChampSelectFrame_NlohmannParseDump(benchmark::State& state) {
   report(state, bytes);
 }
 BENCHMARK(BM_ChampSelectFrame_NlohmannParseDump);
+
+// The second anchor: nlohmann-json's check-only pass over the frame (no value built, nothing
+// written), the least work any reader of the whole frame can do with that library.
+void BM_ChampSelectFrame_NlohmannAccept(benchmark::State& state) {
+  const auto& all = frames();
+  std::size_t i = 0, bytes = 0;
+  for (auto _ : state) {
+    const std::string& frame = all[i++ % all.size()];
+    const bool valid = nlohmann::json::accept(frame);
+    if (!valid) state.SkipWithError("frame did not read");
+    benchmark::DoNotOptimize(valid);
+    bytes += frame.size();
+  }
+  report(state, bytes);
+}
+BENCHMARK(BM_ChampSelectFrame_NlohmannAccept);
 
 // The same path through a generic value of the whole frame, as frames were read before.
 void BM_ChampSelectFrame_TreeParseRouteWrite(benchmark::State& state) {
@@ -163,45 +180,6 @@ void BM_ChampSelectEvent_WriteOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ChampSelectEvent_WriteOnly);
 
-// Keeps each benchmark's throughput while the console shows the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) rates_[run.run_name.function_name] = bytes->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double rate(const std::string& name) const {
-    const auto it = rates_.find(name);
-    return it == rates_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double ours = reporter.rate("BM_ChampSelectFrame_ParseRouteWrite");
-  const double anchor = reporter.rate("BM_ChampSelectFrame_NlohmannParseDump");
-  if (ours > 0 && anchor > 0) {
-    const double frame_bytes = static_cast<double>(frames().front().size());
-    std::printf("champ-select frame (%.0f bytes), one core:\n", frame_bytes);
-    std::printf("  frame -> page event      %8.1f MB/s  %6.1f us/frame\n", ours / 1e6,
-                frame_bytes / ours * 1e6);
-    std::printf("  nlohmann parse + dump    %8.1f MB/s  %6.1f us/frame\n", anchor / 1e6,
-                frame_bytes / anchor * 1e6);
-    std::printf("  ratio                    %8.2f x\n", ours / anchor);
-  }
-  return 0;
-}
+BENCHMARK_MAIN();

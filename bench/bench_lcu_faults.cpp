@@ -1,11 +1,12 @@
 // How the client link copes with a misbehaving League client, measured against the fake with the
 // real supervisor, discovery, sessions and timers (the program's own limits, no shortcuts):
-//   - a frozen client (no answer, connection kept): time from the freeze to "disconnected";
+//   - a frozen client (no answer, connection kept): time from the freeze to "disconnected", for
+//     one frozen from its WebSocket's opening, just after the start-up reads, and after an event;
 //   - a new client while a dead client's lockfile stayed 20 s: time from the new lockfile to
 //     "connected";
 //   - a client that breaks every session at once (a text frame that is not UTF-8): sessions opened
 //     per minute, and when.
-// Each runs once, in real time (about two minutes in all). LARK_BENCH_FLAP_SECS shortens the
+// Each runs once, in real time (about three minutes in all). LARK_BENCH_FLAP_SECS shortens the
 // flapping window (default 60).
 #include <benchmark/benchmark.h>
 
@@ -116,20 +117,40 @@ double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-void BM_FrozenClientToDisconnected(benchmark::State& state) {
+// When the client freezes: from its WebSocket's opening (no start-up read answered, no frame, no
+// pong: measured from "connected"), just after the start-up reads with no event since, or a second
+// after an event.
+enum class FreezeAt { Opening, AfterStartUp, AfterEvent };
+
+void BM_FrozenClientToDisconnected(benchmark::State& state, FreezeAt when) {
   for (auto _ : state) {
     FakeLeagueClient fake;
     script_client(fake);
+    if (when == FreezeAt::Opening) fake.hang_once_websocket_opens();
     Link link("frozen");
     lark::fakes::write_lockfile(link.folder, fake.port(), "secret");
     link.start();
-    if (!link.emitter->wait_for(kConnected, Clock::time_point{}, 20s)) {
+    const auto connected = link.emitter->wait_for(kConnected, Clock::time_point{}, 20s);
+    if (!connected) {
       state.SkipWithError("never connected");
       return;
     }
-    std::this_thread::sleep_for(1s);  // the initial reads are done
-    const auto frozen_at = Clock::now();
-    fake.freeze();
+    auto frozen_at = *connected;
+    if (when != FreezeAt::Opening) {
+      std::this_thread::sleep_for(1s);  // the start-up reads are done
+      if (when == FreezeAt::AfterEvent) {
+        const auto sent = Clock::now();
+        fake.push_frames(
+            {FakeFrame::event("/lol-gameflow/v1/gameflow-phase", "Update", R"("Lobby")")});
+        if (!link.emitter->wait_for(R"("phase":"Lobby")", sent, 5s)) {
+          state.SkipWithError("the event never arrived");
+          return;
+        }
+        std::this_thread::sleep_for(1s);
+      }
+      frozen_at = Clock::now();
+      fake.freeze();
+    }
     const auto lost = link.emitter->wait_for(kDisconnected, frozen_at, 120s);
     if (!lost) {
       state.SkipWithError("the frozen client was never given up");
@@ -196,7 +217,18 @@ void BM_ClientThatBreaksEverySession(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FrozenClientToDisconnected)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FrozenClientToDisconnected, from_the_opening, FreezeAt::Opening)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FrozenClientToDisconnected, after_the_start_up, FreezeAt::AfterStartUp)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FrozenClientToDisconnected, after_an_event, FreezeAt::AfterEvent)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_NewLockfileOverAStaleOneToConnected)
     ->Iterations(1)
     ->UseManualTime()
