@@ -79,7 +79,7 @@ function median(values) {
 }
 
 function summary(rates) {
-  return { median: median(rates), min: Math.min(...rates), max: Math.max(...rates), n: rates.length };
+  return { median: median(rates), min: Math.min(...rates), max: Math.max(...rates) };
 }
 
 const mb = (rate) => (rate / 1e6).toFixed(1);
